@@ -3,8 +3,12 @@
 // per instruction set by each file that compiles a family (raster_wide_rows.inc) and by
 // raster_wide.cpp, so that the families compile as translation units of their own, in parallel.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/d3d9/raster.h"
 #include "platform/d3d9/resources.h"
@@ -732,6 +736,160 @@ struct PlaneStarts {
   VF specular[3];
 };
 
+// A texture drawn axis-aligned and magnified and read linearly, as a picture laid over the screen:
+// u changes only along a row and v only down the rows. Each column's footprint and weight is then
+// worked out once for a run of rows and each texel row is decoded once for all the pixels that read
+// it, where each register would decode the four texels of every lane's footprint. The values are
+// those of Texture::Linear, operation for operation: footprints that leave the texture, or lanes
+// spread over more texels than a register holds, are left to it.
+class AlignedFootprints {
+ public:
+  // Whether the triangle's stage 0 reads so for columns left .. right; `fy` is y - y0 of a row.
+  bool Begin(const Texture& texture, const Triangle& t, int plane, int left, int right, float fy) {
+    const DF df;
+    const DI di;
+    const int lanes = static_cast<int>(hn::Lanes(df));
+    const TextureView& view = texture.view;
+    if (t.perspective || texture.kind != Texture::kColour || t.ddy[plane] != 0.f || t.ddx[plane + 1] != 0.f ||
+        !(std::fabs(t.ddx[plane]) * static_cast<float>(view.width) <= 1.f) || view.width < 2 || view.height < 2) {
+      return false;
+    }
+    texture_ = &texture;
+    first_ = left;
+    // The columns of the last register of a row run past `right`; its lanes beyond the row are read
+    // as lane 0's.
+    const size_t columns = static_cast<size_t>(right - left + 1 + lanes);
+    const size_t texels = static_cast<size_t>(view.width) + static_cast<size_t>(lanes) + 1;
+    Storage& s = Held();
+    s.column.resize(columns);
+    s.weight.resize(2 * columns);
+    s.rows.resize(8 * texels);
+    column_ = s.column.data();
+    weight_ = s.weight.data();
+    inverse_ = weight_ + columns;
+    for (int k = 0; k < 4; ++k) {
+      decoded_[0][k] = s.rows.data() + k * texels;
+      decoded_[1][k] = s.rows.data() + (4 + k) * texels;
+    }
+    decodedRow_ = kNoRow;
+    // u at each column, as each lane computes it (base + ddy * fy is base for every row).
+    const VF u0 = hn::Add(hn::Set(df, t.base[plane]), hn::Mul(hn::Set(df, t.ddy[plane]), hn::Set(df, fy)));
+    const VF uStep = hn::Set(df, t.ddx[plane]);
+    const VF width = hn::Set(df, static_cast<float>(view.width));
+    for (size_t i = 0; i < columns; i += static_cast<size_t>(lanes)) {
+      const VF fx = hn::Sub(hn::ConvertTo(df, hn::Add(hn::Iota(di, 0), hn::Set(di, left + static_cast<int>(i)))),
+                            hn::Set(df, t.x0));
+      const VF fu = hn::Sub(Hold(df, hn::Mul(hn::Add(u0, hn::Mul(uStep, fx)), width)), hn::Set(df, 0.5f));
+      const VI x = FloorToInt(df, fu);
+      const VF wx = hn::Sub(fu, hn::ConvertTo(df, x));
+      const size_t n = std::min(static_cast<size_t>(lanes), columns - i);
+      StorePart(di, x, column_ + i, n);
+      StorePart(df, wx, weight_ + i, n);
+      StorePart(df, hn::Sub(hn::Set(df, 1.f), wx), inverse_ + i, n);
+    }
+    return true;
+  }
+
+  // Readies the row whose v planes start at `at` (v is the same along it); false where its
+  // footprints leave the texture.
+  bool Row(const PlaneStarts& at) {
+    const DF df;
+    const TextureView& view = texture_->view;
+    const VF fv = hn::Sub(Hold(df, hn::Mul(at.v, hn::Set(df, static_cast<float>(view.height)))), hn::Set(df, 0.5f));
+    const VI y = FloorToInt(df, fv);
+    const int top = hn::GetLane(y);
+    if (top < 0 || top > static_cast<int>(view.height) - 2) return false;
+    wy_ = hn::Sub(fv, hn::ConvertTo(df, y));
+    inverseWy_ = hn::Sub(hn::Set(df, 1.f), wy_);
+    if (top != decodedRow_) {
+      if (decodedRow_ != kNoRow && top == decodedRow_ + 1) {
+        // The lower row of the last pair is the upper row of this one.
+        for (int k = 0; k < 4; ++k) std::swap(decoded_[0][k], decoded_[1][k]);
+        Decode(top + 1, 1);
+      } else {
+        Decode(top, 0);
+        Decode(top + 1, 1);
+      }
+      decodedRow_ = top;
+    }
+    return true;
+  }
+
+  // The texels of the n pixels from column x of the readied row; false where their footprints
+  // leave the texture or span more texels than a register.
+  bool Sample(int x, size_t n, Channels& out) const {
+    const DF df;
+    const DI di;
+    const int lanes = static_cast<int>(hn::Lanes(df));
+    const size_t at = static_cast<size_t>(x - first_);
+    // Columns move one way along a row, so the first and last lanes hold the least and most.
+    const int a = column_[at];
+    const int b = column_[at + n - 1];
+    const int least = std::min(a, b);
+    const int most = std::max(a, b);
+    if (least < 0 || most > static_cast<int>(texture_->view.width) - 2 || most - least > lanes - 1) return false;
+    const MF valid = hn::FirstN(df, n);
+    const VI columns = hn::IfThenElse(hn::RebindMask(di, valid), hn::LoadU(di, column_ + at), hn::Set(di, a));
+    const auto lookup = hn::IndicesFromVec(df, hn::Sub(columns, hn::Set(di, least)));
+    const VF wx = hn::LoadU(df, weight_ + at);
+    const VF inverseWx = hn::LoadU(df, inverse_ + at);
+    const VF w00 = hn::Mul(inverseWx, inverseWy_);
+    const VF w10 = hn::Mul(wx, inverseWy_);
+    const VF w01 = hn::Mul(inverseWx, wy_);
+    const VF w11 = hn::Mul(wx, wy_);
+    for (int k = 0; k < 4; ++k) {
+      const float* upper = decoded_[0][k] + least;
+      const float* lower = decoded_[1][k] + least;
+      const VF ta = hn::TableLookupLanes(hn::LoadU(df, upper), lookup);
+      const VF tb = hn::TableLookupLanes(hn::LoadU(df, upper + 1), lookup);
+      const VF tc = hn::TableLookupLanes(hn::LoadU(df, lower), lookup);
+      const VF td = hn::TableLookupLanes(hn::LoadU(df, lower + 1), lookup);
+      out.c[k] = hn::Add(hn::Add(hn::Add(hn::Mul(ta, w00), hn::Mul(tb, w10)), hn::Mul(tc, w01)), hn::Mul(td, w11));
+    }
+    return true;
+  }
+
+ private:
+  struct Storage {
+    std::vector<int32_t> column;
+    std::vector<float> weight;
+    std::vector<float> rows;
+  };
+  // Each drawing thread keeps its buffers from run to run.
+  static Storage& Held() {
+    thread_local Storage storage;
+    return storage;
+  }
+
+  // Texel row `row` into decoded row `slot`, each channel as Texture::Channel decodes it.
+  void Decode(int row, int slot) {
+    const DF df;
+    const DU du;
+    const size_t lanes = hn::Lanes(df);
+    const size_t width = static_cast<size_t>(texture_->view.width);
+    const uint32_t* texels = texture_->texels + static_cast<ptrdiff_t>(row) * texture_->pitch;
+    for (size_t i = 0; i < width; i += lanes) {
+      const size_t n = std::min(lanes, width - i);
+      const VU raw = LoadPart(du, texels + i, n);
+      hn::StoreU(texture_->Channel<0>(df, raw), df, decoded_[slot][0] + i);
+      hn::StoreU(texture_->Channel<1>(df, raw), df, decoded_[slot][1] + i);
+      hn::StoreU(texture_->Channel<2>(df, raw), df, decoded_[slot][2] + i);
+      hn::StoreU(texture_->Channel<3>(df, raw), df, decoded_[slot][3] + i);
+    }
+  }
+
+  const Texture* texture_ = nullptr;
+  int first_ = 0;
+  int32_t* column_ = nullptr;
+  float* weight_ = nullptr;
+  float* inverse_ = nullptr;
+  float* decoded_[2][4] = {};
+  static constexpr int kNoRow = std::numeric_limits<int>::min();  // before the first row is decoded
+  int decodedRow_ = kNoRow;
+  VF wy_;
+  VF inverseWy_;
+};
+
 template <int kFilter, bool kBlend, bool kDepth>
 void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans, int count) {
   const DF df;
@@ -831,8 +989,10 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
 
   // The pixels of one register: lanes below n are valid, at x - x0 = fx, reading and writing memory
   // through lanesAt; `lane` is the first lane's place in the pixel program's block.
+  // `given`, where not null, holds the lanes' texels of stage 0. Inlined into the loops, which would
+  // otherwise call it with its vectors passed through memory.
   auto shade = [&](const PlaneStarts& at, VF fx, MF valid, [[maybe_unused]] size_t n, [[maybe_unused]] int lane,
-                   const auto& lanesAt) {
+                   const auto& lanesAt, [[maybe_unused]] const Channels* given) __attribute__((always_inline)) {
     MF pass = valid;
     VF z;
     VF stored;
@@ -879,7 +1039,7 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
     Channels texel{};
     Channels texel1{};
     if constexpr (kFilter == kPoint) texel = texture.Point(df, u, v, valid);
-    if constexpr (kFilter == kLinear) texel = texture.Linear(df, u, v, valid);
+    if constexpr (kFilter == kLinear) texel = given != nullptr ? *given : texture.Linear(df, u, v, valid);
     if constexpr (kFilter == kRich) {
       if (plan.bump) {
         // Stage 0's texel moves stage 1's coordinates by the bump matrix.
@@ -979,7 +1139,7 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
       const VF y0 = hn::Set(df, t.y0);
       auto flush = [&] {
         const VF fx = hn::Sub(hn::ConvertTo(df, xs), x0);
-        shade(startsAt(hn::Sub(hn::ConvertTo(df, ys), y0)), fx, hn::FirstN(df, used), used, 0, packed);
+        shade(startsAt(hn::Sub(hn::ConvertTo(df, ys), y0)), fx, hn::FirstN(df, used), used, 0, packed, nullptr);
         packed.count = 0;
         used = 0;
       };
@@ -1009,6 +1169,20 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
   }
 #endif
 
+  [[maybe_unused]] AlignedFootprints aligned;
+  [[maybe_unused]] bool alignedRun = false;
+  if constexpr (kFilter == kLinear) {
+    int least = std::numeric_limits<int>::max();
+    int most = std::numeric_limits<int>::min();
+    for (int r = 0; r < count; ++r) {
+      if (spans[r].left > spans[r].right) continue;
+      least = std::min(least, spans[r].left);
+      most = std::max(most, spans[r].right);
+    }
+    // Only runs of wide rows pay for the columns and the decoded texel rows.
+    alignedRun = first && least <= most && most - least >= 4 * static_cast<int>(lanes) &&
+                 aligned.Begin(texture, t, c, least, most, static_cast<float>(top) - t.y0);
+  }
   for (int r = 0; r < count; ++r) {
     int y;
     int left;
@@ -1017,6 +1191,8 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
     if (!rowAt(r, y, left, right, depthRow)) continue;
     const PlaneStarts at = startsAt(hn::Set(df, static_cast<float>(y) - t.y0));
     uint32_t* out = reinterpret_cast<uint32_t*>(p.target->row(static_cast<UINT>(y)));
+    [[maybe_unused]] bool alignedRow = false;
+    if constexpr (kFilter == kLinear) alignedRow = alignedRun && aligned.Row(at);
     for (int x = left; x <= right; x += static_cast<int>(lanes)) {
       const size_t n = static_cast<size_t>(right - x + 1) < lanes ? static_cast<size_t>(right - x + 1) : lanes;
       const MF valid = hn::FirstN(df, n);
@@ -1029,7 +1205,10 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
         }
       }
       const VF fx = hn::Sub(hn::ConvertTo(df, hn::Add(hn::Iota(di, 0), hn::Set(di, x))), x0);
-      shade(at, fx, valid, n, lane, RowLanes{out + x, kDepth ? depthRow + x : nullptr, n});
+      Channels given;
+      bool sampled = false;
+      if constexpr (kFilter == kLinear) sampled = alignedRow && aligned.Sample(x, n, given);
+      shade(at, fx, valid, n, lane, RowLanes{out + x, kDepth ? depthRow + x : nullptr, n}, sampled ? &given : nullptr);
     }
   }
 }
