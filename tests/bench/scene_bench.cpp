@@ -7,10 +7,11 @@
 // `--cpu 1` adds the process's CPU time a frame, then after each pass plays its slides again on one
 // thread for their wall and CPU time there and the ratio of the two CPU times (what the threads cost
 // beyond the work itself: waking, watching, work done twice), and ends with the same for the whole
-// scene.
+// scene. `--idle MS` sleeps that long before each frame, as the saver's main loop does, so that the
+// drawing threads wake for a frame as they do in the product.
 //
 //   scene_bench [--size 1920x1080] [--frames 60] [--passes 2] [--threads N] [--slide N] [--isa NAME]
-//               [--checksum 1] [--cpu 1]
+//               [--checksum 1] [--cpu 1] [--idle 30]
 #include <d3d9.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/doc_res_manager.h"
@@ -48,6 +50,7 @@ struct Options {
   std::string isa;   // the wide routines' instruction set (AVX3, AVX2, SSE4, ...); empty: the widest
   bool checksum = false;
   bool cpu = false;
+  int idleMilliseconds = 0;
 };
 
 bool Parse(int argc, char** argv, Options& options) {
@@ -71,12 +74,14 @@ bool Parse(int argc, char** argv, Options& options) {
       options.checksum = std::atoi(value) != 0;
     } else if (flag == "--cpu") {
       options.cpu = std::atoi(value) != 0;
+    } else if (flag == "--idle") {
+      options.idleMilliseconds = std::atoi(value);
     } else {
       return false;
     }
   }
   return options.width > 0 && options.height > 0 && options.width <= 16384 && options.height <= 16384 &&
-         options.frames > 0 && options.passes > 0;
+         options.frames > 0 && options.passes > 0 && options.idleMilliseconds >= 0;
 }
 
 std::string Narrow(const std::u16string& text) {
@@ -133,7 +138,7 @@ uint64_t BackBufferHash(IDirect3DDevice9* device) {
 int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: scene_bench [--size WxH] [--frames N] [--passes N] [--threads N] [--slide N] [--isa NAME] [--checksum 1] [--cpu 1]\n");
+    std::fprintf(stderr, "usage: scene_bench [--size WxH] [--frames N] [--passes N] [--threads N] [--slide N] [--isa NAME] [--checksum 1] [--cpu 1] [--idle MS]\n");
     return 2;
   }
   unsetenv("DISPLAY");
@@ -198,6 +203,7 @@ int main(int argc, char** argv) {
       Spent spent;
       const double cpuBegin = ProcessCpuMilliseconds();
       for (int i = 0; i < options.frames; ++i) {
+        if (options.idleMilliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.idleMilliseconds));
         show.startTime = time - static_cast<float>(slide.fadeIn.value);
         const auto begin = std::chrono::steady_clock::now();
         frame();
