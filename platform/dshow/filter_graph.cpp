@@ -17,6 +17,15 @@ constexpr int64_t kNanosecondsPerUnit = 100;
 constexpr int64_t kUnitsPerSecond = 10'000'000;
 constexpr int64_t kFailedEndInterval = 1'000'000'000;
 
+// Declared before a method's lock, it tells the clock thread once the lock is released that the
+// graph's end may have come nearer (that thread takes its own lock, then each graph's).
+struct ScheduleChange {
+  ScheduleChange() = default;
+  ScheduleChange(const ScheduleChange&) = delete;
+  ScheduleChange& operator=(const ScheduleChange&) = delete;
+  ~ScheduleChange() { RescheduleLiveGraphs(); }
+};
+
 // A snapshot of the graph's filters, each with a reference, walked one at a time.
 class FilterEnumerator final : public IEnumFilters {
  public:
@@ -190,6 +199,7 @@ HRESULT FilterGraph::RenderPin(Pin* pin) {
 
 HRESULT FilterGraph::Render(IPin* pin) {
   if (pin == nullptr) return E_POINTER;
+  const ScheduleChange change;
   std::lock_guard guard(lock_);
   if (state_ != State_Stopped) return VFW_E_NOT_STOPPED;
   const HRESULT rendered = RenderPin(static_cast<Pin*>(pin));
@@ -214,6 +224,7 @@ HRESULT FilterGraph::AddSourceFilter(LPCWSTR file, LPCWSTR filterName, IBaseFilt
 }
 
 HRESULT FilterGraph::RenderFile(LPCWSTR file, LPCWSTR) {
+  const ScheduleChange change;
   IBaseFilter* source = nullptr;
   const HRESULT added = AddSourceFilter(file, file, &source);
   std::lock_guard guard(lock_);
@@ -306,12 +317,19 @@ void FilterGraph::CheckEnd() {
   if (notifyWindow_ != nullptr) PostMessageW(notifyWindow_, notifyMessage_, 0, notifyInstance_);
 }
 
-void FilterGraph::Service() {
+int64_t FilterGraph::Service() {
   std::lock_guard guard(lock_);
   CheckEnd();
+  if (state_ != State_Running || ended_) return kNothingDue;
+  if (!HasChain()) {
+    // Not ended yet, so the one before ended the same way less than the interval ago.
+    return renderFailed_ ? lastEndTime_ + kFailedEndInterval - machine::clock::Now() : kNothingDue;
+  }
+  return (Duration() - Position()) * kNanosecondsPerUnit;
 }
 
 HRESULT FilterGraph::Run() {
+  const ScheduleChange change;
   std::lock_guard guard(lock_);
   if (state_ == State_Running) return S_OK;
   runStart_ = machine::clock::Now();
@@ -345,6 +363,7 @@ HRESULT FilterGraph::GetState(LONG, OAFilterState* state) {
 }
 
 HRESULT FilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) {
+  const ScheduleChange change;
   std::lock_guard guard(lock_);
   if ((currentFlags & AM_SEEKING_AbsolutePositioning) == 0) return S_OK;
   if (current == nullptr) return E_POINTER;

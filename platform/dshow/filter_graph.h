@@ -4,6 +4,7 @@
 // notify message to the notify window. A file that could not be rendered ends at once.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -58,8 +59,11 @@ class FilterGraph final : public IGraphBuilder,
   HRESULT STDMETHODCALLTYPE get_Balance(LONG* balance) override;
 
   IFilterGraph* AsFilterGraph() { return static_cast<IGraphBuilder*>(this); }
-  // Queues the end of the file when the clock has passed it.
-  void Service();
+  // Queues the end of the file when the clock has passed it. Returns how long, on the machine's
+  // clock, until it next has something to notice: the end of the file while it plays, the next
+  // try of a file that could not be played; kNothingDue while it waits for neither.
+  int64_t Service();
+  static constexpr int64_t kNothingDue = INT64_MAX;
   GraphProbe Probe();
 
  private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/dshow/graph_probe.h"
@@ -230,6 +231,28 @@ TEST_F(PlayerTest, EndArrivesOnTheRealClock) {
     if (!arrived) Sleep(1);
   }
   EXPECT_TRUE(arrived);
+  EXPECT_EQ(AudioPlayer::GetEvent(), EC_COMPLETE);
+}
+
+// The graph's thread sleeps until the soonest end it knows of (here, for a second): a short file
+// started meanwhile wakes it, and its end is told at its own time, not when that sleep is over.
+TEST_F(PlayerTest, AFileStartedWhileTheClockSleepsEndsInItsOwnTime) {
+  machine::clock::UseReal();
+  temp_.Write("blip.wav", Wave(1, 8000, 8, 80));  // 10 ms
+  Play("two.wav");
+  Sleep(50);
+  EXPECT_EQ(Notices(), 0);
+  Play("blip.wav");
+  const auto started = std::chrono::steady_clock::now();
+  const auto waited = [&] { return std::chrono::steady_clock::now() - started; };
+  MSG message{};
+  bool arrived = false;
+  while (!arrived && waited() < std::chrono::seconds(3)) {
+    arrived = PeekMessageW(&message, window_, WM_APP, WM_APP, PM_REMOVE) != FALSE;
+    if (!arrived) Sleep(1);
+  }
+  ASSERT_TRUE(arrived);
+  EXPECT_LT(waited(), std::chrono::milliseconds(600));
   EXPECT_EQ(AudioPlayer::GetEvent(), EC_COMPLETE);
 }
 
