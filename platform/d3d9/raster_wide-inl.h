@@ -1074,6 +1074,21 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
       pass = hn::And(pass, Compare(df, alphaFunc, hn::ConvertTo(df, ToBytes(df, color.c[3])), alphaRef));
       if (hn::AllFalse(df, pass)) return;
     }
+    // Source over the target with every alpha exactly 0 leaves the target as it is: c * 0 + d * 1 is
+    // d for a finite c (a -0 it may make adds to d as +0 does), and a decoded byte encodes to
+    // itself, so only the bits the target forces are set. Transparent parts of sprites and a
+    // fade that has not begun cost no blend.
+    if (kBlend && sourceOver) {
+      const MF finite = hn::And(hn::IsFinite(color.c[0]), hn::And(hn::IsFinite(color.c[1]), hn::IsFinite(color.c[2])));
+      const MF clear = hn::And(hn::Eq(color.c[3], hn::Zero(df)), finite);
+      if (hn::AllTrue(df, hn::Or(clear, hn::Not(pass)))) {
+        if (plan.targetAlpha != 0) lanesAt.StoreTarget(hn::Or(lanesAt.LoadTarget(), targetAlpha), pass);
+        if constexpr (kDepth) {
+          if (zWrite) lanesAt.StoreDepth(z, stored, pass);
+        }
+        return;
+      }
+    }
     // Source over the target with every alpha exactly 1 gives the source: c * 1 + d * 0 is c for a
     // target's channel d (finite, never below 0), and a -0 it would make +0 writes the same byte.
     if (kBlend && !(sourceOver && hn::AllTrue(df, hn::Or(hn::Eq(color.c[3], hn::Set(df, 1.f)), hn::Not(pass))))) {

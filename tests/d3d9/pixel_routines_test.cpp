@@ -392,6 +392,17 @@ const Scene kScenes[] = {
            d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
            d->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
          }},
+    // Texels of alpha 0 cover whole registers, which blend to the target as it is and still write
+    // their depth, which the triangles drawn after them are tested against.
+    {.name = "DepthWrittenUnderClearTexels",
+     .filter = D3DTEXF_POINT,
+     .blend = TRUE,
+     .more =
+         [](IDirect3DDevice9* d) {
+           d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.f, 0);
+           d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+           d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+         }},
     {.name = "DepthTestedOnly",
      .filter = D3DTEXF_POINT,
      .more =
