@@ -911,6 +911,8 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
   const DWORD blendOp = p.blendOp;
   const bool sourceOver =
       kBlend && srcBlend == D3DBLEND_SRCALPHA && destBlend == D3DBLEND_INVSRCALPHA && blendOp == D3DBLENDOP_ADD;
+  const bool alphaKeepsTarget = sourceOver || (kBlend && srcBlend == D3DBLEND_SRCALPHA &&
+                                               destBlend == D3DBLEND_ONE && blendOp == D3DBLENDOP_ADD);
   const VF bump00 = hn::Set(df, p.stages[0].bump[0]);
   const VF bump01 = hn::Set(df, p.stages[0].bump[1]);
   const VF bump10 = hn::Set(df, p.stages[0].bump[2]);
@@ -1074,11 +1076,11 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
       pass = hn::And(pass, Compare(df, alphaFunc, hn::ConvertTo(df, ToBytes(df, color.c[3])), alphaRef));
       if (hn::AllFalse(df, pass)) return;
     }
-    // Source over the target with every alpha exactly 0 leaves the target as it is: c * 0 + d * 1 is
-    // d for a finite c (a -0 it may make adds to d as +0 does), and a decoded byte encodes to
-    // itself, so only the bits the target forces are set. Transparent parts of sprites and a
-    // fade that has not begun cost no blend.
-    if (kBlend && sourceOver) {
+    // Source over the target, or source alpha added to it, with every alpha exactly 0 leaves the
+    // target as it is: c * 0 + d * 1 is d for a finite c (a -0 it may make adds to d as +0 does),
+    // and a decoded byte encodes to itself, so only the bits the target forces are set. Transparent
+    // parts of sprites, a flash not yet lit and a fade that has not begun cost no blend.
+    if (kBlend && alphaKeepsTarget) {
       const MF finite = hn::And(hn::IsFinite(color.c[0]), hn::And(hn::IsFinite(color.c[1]), hn::IsFinite(color.c[2])));
       const MF clear = hn::And(hn::Eq(color.c[3], hn::Zero(df)), finite);
       if (hn::AllTrue(df, hn::Or(clear, hn::Not(pass)))) {

@@ -368,6 +368,11 @@ const Scene kScenes[] = {
      }},
     // Left out by the routines, drawn by the general stage: the target must be the same.
     {.name = "TransparentTrianglesBlendedOver", .transparent = true, .alphaOp = D3DTOP_SELECTARG2, .blend = TRUE},
+    {.name = "TransparentTrianglesAddedByTheirAlpha",
+     .transparent = true,
+     .alphaOp = D3DTOP_SELECTARG2,
+     .blend = TRUE,
+     .dest = D3DBLEND_ONE},
     {.name = "TransparentTrianglesAddedOver",
      .transparent = true,
      .alphaOp = D3DTOP_SELECTARG2,
