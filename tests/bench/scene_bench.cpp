@@ -138,7 +138,9 @@ uint64_t BackBufferHash(IDirect3DDevice9* device) {
 int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: scene_bench [--size WxH] [--frames N] [--passes N] [--threads N] [--slide N] [--isa NAME] [--checksum 1] [--cpu 1] [--idle MS]\n");
+    std::fprintf(stderr,
+                 "usage: scene_bench [--size WxH] [--frames N] [--passes N] [--threads N] [--slide N] [--isa NAME] "
+                 "[--checksum 1] [--cpu 1] [--idle MS]\n");
     return 2;
   }
   unsetenv("DISPLAY");
@@ -203,7 +205,9 @@ int main(int argc, char** argv) {
       Spent spent;
       const double cpuBegin = ProcessCpuMilliseconds();
       for (int i = 0; i < options.frames; ++i) {
-        if (options.idleMilliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.idleMilliseconds));
+        if (options.idleMilliseconds > 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(options.idleMilliseconds));
+        }
         show.startTime = time - static_cast<float>(slide.fadeIn.value);
         const auto begin = std::chrono::steady_clock::now();
         frame();
