@@ -120,13 +120,13 @@ void SetRenderThreads(unsigned count) { threadLimit.store(count, std::memory_ord
 void ForEachBand(int bands, const std::function<void(int)>& work) {
   const unsigned limit = threadLimit.load(std::memory_order_relaxed);
   // The pool is sized once: the processor count is read from a file each time it is asked for.
-  Workers& pool = Pool();
-  if (bands <= 1 || limit == 1 || pool.size() == 0) {
+  if (bands <= 1 || limit == 1 || Pool().size() == 0) {
     for (int band = 0; band < bands; ++band) work(band);
     return;
   }
   // Devices on several threads share the workers one draw at a time.
   std::lock_guard lock(RunMutex());
+  Workers& pool = Pool();
   pool.Run(bands, limit == 0 ? pool.size() : std::min(limit - 1, pool.size()), work);
 }
 
