@@ -5,6 +5,8 @@
 #include <pulse/error.h>
 #include <pulse/sample.h>
 #include <pulse/simple.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -18,10 +20,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <filesystem>
 #include <memory>
-#include <sstream>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -98,8 +99,10 @@ class SoundServerTest : public ::testing::Test {
     std::filesystem::remove(Socket());
   }
 
-  // The null sink's monitor for `seconds` while `during` runs, left channel, full scale 1.
-  std::vector<double> RecordLeft(double seconds, const std::function<void()>& during) {
+  // The null sink's monitor for `seconds` while `during` runs, left channel, full scale 1; `ended`,
+  // when given, is when its last sample came.
+  std::vector<double> RecordLeft(double seconds, const std::function<void()>& during,
+                                 std::chrono::steady_clock::time_point* ended = nullptr) {
     const pa_sample_spec spec = {PA_SAMPLE_S16LE, 44100, 2};
     int error = 0;
     // Small fragments, so that the null sink runs at a short latency rather than in long blocks.
@@ -114,6 +117,7 @@ class SoundServerTest : public ::testing::Test {
     std::vector<int16_t> samples(static_cast<size_t>(seconds * 44100) * 2);
     std::thread player(during);
     pa_simple_read(recorder, samples.data(), samples.size() * sizeof(int16_t), &error);
+    if (ended != nullptr) *ended = std::chrono::steady_clock::now();
     player.join();
     pa_simple_free(recorder);
     std::vector<double> left;
@@ -327,70 +331,84 @@ TEST_F(SoundServerTest, APlantedLinkInPlaceOfTheLockFolderIsToldOnceAndTheMusicP
 }
 
 // Stalls of the machine itself while it runs. A shared virtual machine is now and then stopped by
-// its host, one processor or all, for longer than any buffer: the host's time shows as each
-// processor's stolen time in /proc/stat. A stall is 100 ms stolen from one processor within 300 ms,
-// or a thread of ordinary priority that sleeps 10 ms at a time woken over 150 ms late; its length is
-// the most stolen or the latest wake.
+// its host, one processor or all, for 50-300 ms at a time, idle or busy, whatever a thread's
+// priority: a thread on a processor that is stopped stops with it, and the stolen time in /proc/stat
+// shows only part of it. A thread on each processor sleeps 10 ms at a time; a stall is 100 ms that
+// one of them lost within 300 ms (the sum of its late wakes), its length the most lost. The
+// processors' stalls that overlap are one.
 class StallWatch {
  public:
-  StallWatch() : thread_([this] { Watch(); }) {}
-  ~StallWatch() {
-    running_ = false;
-    thread_.join();
+  using Clock = std::chrono::steady_clock;
+  struct Stall {
+    Clock::time_point begin;
+    Clock::time_point end;
+    double seconds = 0;
+  };
+
+  StallWatch() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &allowed)) threads_.emplace_back([this, cpu] { Watch(cpu); });
   }
-  int Stalls() const { return stalls_.load(); }
-  double LongestSeconds() const { return longest_.load(); }
+  ~StallWatch() { Stop(); }
+  // The stalls seen from the start until now, in order; the watch ends.
+  std::vector<Stall> Stop() {
+    running_ = false;
+    for (auto& thread : threads_)
+      if (thread.joinable()) thread.join();
+    std::sort(seen_.begin(), seen_.end(), [](const Stall& a, const Stall& b) { return a.begin < b.begin; });
+    std::vector<Stall> stalls;
+    for (const Stall& stall : seen_) {
+      if (stalls.empty() || stall.begin > stalls.back().end) {
+        stalls.push_back(stall);
+        continue;
+      }
+      stalls.back().end = std::max(stalls.back().end, stall.end);
+      stalls.back().seconds = std::max(stalls.back().seconds, stall.seconds);
+    }
+    return stalls;
+  }
 
  private:
-  using Clock = std::chrono::steady_clock;
   static constexpr auto kNap = std::chrono::milliseconds(10);
   static constexpr auto kWindow = std::chrono::milliseconds(300);
-  static constexpr double kStolen = 0.1;
-  static constexpr double kLate = 0.15;
+  static constexpr double kLost = 0.1;
 
-  // Each processor's stolen time so far, in seconds.
-  static std::vector<double> Stolen() {
-    std::vector<double> stolen;
-    std::ifstream stat("/proc/stat");
-    for (std::string line; std::getline(stat, line);) {
-      if (line.rfind("cpu", 0) != 0 || line.size() < 4 || line[3] == ' ') continue;
-      // user, nice, system, idle, iowait, irq, softirq, then steal, in clock ticks
-      std::istringstream fields(line.substr(line.find(' ')));
-      long long value = 0;
-      for (int field = 0; field < 8; ++field) fields >> value;
-      stolen.push_back(static_cast<double>(value) / static_cast<double>(sysconf(_SC_CLK_TCK)));
-    }
-    return stolen;
-  }
-
-  void Watch() {
-    std::deque<std::pair<Clock::time_point, std::vector<double>>> recent;
+  void Watch(int cpu) {
+    cpu_set_t only;
+    CPU_ZERO(&only);
+    CPU_SET(cpu, &only);
+    pthread_setaffinity_np(pthread_self(), sizeof only, &only);
+    std::deque<std::pair<Clock::time_point, double>> wakes;  // when, and how late
+    std::vector<Stall> stalls;
     auto before = Clock::now();
     bool stalled = false;
     while (running_) {
       std::this_thread::sleep_for(kNap);
       const auto now = Clock::now();
-      double worst = std::chrono::duration<double>(now - before - kNap).count();
-      bool stall = worst > kLate;
+      wakes.emplace_back(now, std::chrono::duration<double>(now - before - kNap).count());
       before = now;
-      recent.emplace_back(now, Stolen());
-      while (now - recent.front().first > kWindow) recent.pop_front();
-      const auto& first = recent.front().second;
-      const auto& last = recent.back().second;
-      for (size_t cpu = 0; cpu < std::min(first.size(), last.size()); ++cpu) {
-        worst = std::max(worst, last[cpu] - first[cpu]);
-        stall = stall || last[cpu] - first[cpu] >= kStolen;
+      while (now - wakes.front().first > kWindow) wakes.pop_front();
+      double lost = 0;
+      for (const auto& wake : wakes) lost += wake.second;
+      const bool stall = lost >= kLost;
+      if (stall && !stalled) stalls.push_back({now - kWindow, now, 0});
+      if (stall) {
+        stalls.back().end = now;
+        stalls.back().seconds = std::max(stalls.back().seconds, lost);
       }
-      if (stall && !stalled) ++stalls_;
       stalled = stall;
-      if (stall && worst > longest_.load()) longest_ = worst;
     }
+    const std::lock_guard lock(mutex_);
+    seen_.insert(seen_.end(), stalls.begin(), stalls.end());
   }
 
   std::atomic<bool> running_{true};
-  std::atomic<int> stalls_{0};
-  std::atomic<double> longest_{0};
-  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<Stall> seen_;  // every processor's, once its thread ends
+  std::vector<std::thread> threads_;
 };
 
 // How many times the output said the server ran out of sound.
@@ -401,8 +419,8 @@ long Underruns(const std::string& said) {
 }
 
 // Threads that keep every core busy for a minute do not make the speakers run dry: the monitor's
-// recording of the tone has no silence, and the output saw no underrun. Only a stall of the
-// machine may empty the server's buffer (200 ms): once at most for each, and for no longer.
+// recording of the tone has no silence, and the output saw no underrun. Only a stall of the machine
+// may empty the server's buffer (200 ms): once at most for each, while it lasts, and for no longer.
 TEST_F(SoundServerTest, AMinuteOnABusyMachineHasNoDropout) {
 #ifdef __SANITIZE_ADDRESS__
   // The sanitizers slow the mixer several times over: what it would show is theirs, not the program's.
@@ -419,33 +437,46 @@ TEST_F(SoundServerTest, AMinuteOnABusyMachineHasNoDropout) {
       volatile double x = 1;
       while (busy.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
     });
-  std::vector<double> left;
-  double stall = 0;
-  int stalls = 0;
-  {
-    const StallWatch watch;
-    left = RecordLeft(60.0, [] {});
-    stall = watch.LongestSeconds();
-    stalls = watch.Stalls();
-  }
+  StallWatch watch;
+  StallWatch::Clock::time_point ended;
+  const std::vector<double> left = RecordLeft(60.0, [] {}, &ended);
+  const std::vector<StallWatch::Stall> stalls = watch.Stop();
   busy = false;
   for (auto& thread : load) thread.join();
   StopTone();
   audio::Mixer::Instance().CloseOutput();
   const std::string said = testing::internal::GetCapturedStderr();
   // The recording starts before the first of the mix has reached the sink; from the tone's start
-  // on, a run of 5 ms at zero is a dropout (the tone crosses zero once in each half period).
+  // on, a run of 5 ms at zero is a dropout (the tone crosses zero once in each half period). The
+  // sink keeps to the clock, so a dropout's place before the recording's end is its time before the
+  // last sample came, give or take the sink's latency.
   const double start = FirstHeard(left);
   ASSERT_GE(start, 0) << "the tone was never heard";
-  size_t longest = 0;
+  constexpr size_t kDropout = 220;
   size_t run = 0;
-  for (size_t i = static_cast<size_t>((start + 0.2) * 44100); i < left.size(); ++i) {
-    run = std::fabs(left[i]) < 1e-4 ? run + 1 : 0;
-    longest = std::max(longest, run);
+  for (size_t i = static_cast<size_t>((start + 0.2) * 44100); i <= left.size(); ++i) {
+    if (i < left.size() && std::fabs(left[i]) < 1e-4) {
+      ++run;
+      continue;
+    }
+    if (run >= kDropout) {
+      const auto at = ended - std::chrono::duration_cast<StallWatch::Clock::duration>(std::chrono::duration<double>(
+                                  static_cast<double>(left.size() - (i - run)) / 44100));
+      const auto during = std::find_if(stalls.begin(), stalls.end(), [&](const StallWatch::Stall& stall) {
+        return at > stall.begin - std::chrono::milliseconds(200) && at < stall.end + std::chrono::milliseconds(200);
+      });
+      if (during == stalls.end()) {
+        ADD_FAILURE() << "a silence of " << run << " frames at " << static_cast<double>(i - run) / 44100
+                      << " s of the recording, while the machine ran";
+      } else {
+        EXPECT_LT(run, kDropout + static_cast<size_t>(during->seconds * 44100))
+            << "a silence of " << run << " frames, longer than the machine's stall of " << during->seconds << " s";
+      }
+    }
+    run = 0;
   }
-  EXPECT_LT(longest, 220u + static_cast<size_t>(stall * 44100))
-      << "the longest silence, in frames; the machine's longest stall " << stall << " s";
-  EXPECT_LE(Underruns(said), stalls) << said << "while the machine stalled " << stalls << " times";
+  EXPECT_LE(Underruns(said), static_cast<long>(stalls.size()))
+      << said << "while the machine stalled " << stalls.size() << " times";
 }
 
 }  // namespace
