@@ -15,8 +15,8 @@ namespace {
 // The draw waits for its bands, not for every worker. Workers that have nothing to draw sleep: what
 // the user pays for is CPU time, and a thread that watched for the next draw burnt a core's worth
 // between frames. The calling thread draws bands from the start, so a draw that is over before a
-// worker wakes costs that worker's wake-up alone; each worker that wakes to bands left wakes the
-// next, so that only as many threads run as the draw has work for.
+// worker wakes costs that worker's wake-up alone, and a worker that wakes to no bands left sleeps
+// again.
 class Workers {
  public:
   explicit Workers(unsigned count) {
@@ -35,7 +35,11 @@ class Workers {
     next_ = 0;
     finished_ = 0;
     lock.unlock();
-    if (helpers > 0) wake_.notify_one();
+    // The workers the draw has bands for are woken at once: in a chain, each worker waking the
+    // next, the last of them started several wake-ups into the draw, a tenth of a full-screen
+    // draw's time on eight threads.
+    const unsigned wanted = std::min(helpers, static_cast<unsigned>(bands - 1));
+    for (unsigned i = 0; i < wanted; ++i) wake_.notify_one();
     Drain(work, bands);
     lock.lock();
     done_.wait(lock, [this] { return finished_ == bands_ && active_ == 0; });
@@ -61,9 +65,7 @@ class Workers {
       const int bands = bands_;
       ++joined_;
       ++active_;
-      const bool more = Wanted();
       lock.unlock();
-      if (more) wake_.notify_one();
       Drain(*work, bands);
       lock.lock();
       if (--active_ == 0 && finished_ == bands_) done_.notify_one();
