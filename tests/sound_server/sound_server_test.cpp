@@ -9,7 +9,9 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,7 +73,9 @@ class SoundServerTest : public ::testing::Test {
   std::string Socket() const { return runtime_.Path() + "/native"; }
 
   // A server of the test's own, not as the system's, that never exits when idle; it listens on the
-  // socket in the test's runtime folder.
+  // socket in the test's runtime folder. It is started once it takes a connection: its socket's file
+  // is there before it listens. One that ends before that (as one may, started right after another
+  // was killed) is started again.
   void StartServer() {
     std::vector<std::string> args = {"pulseaudio", "-n", "--daemonize=no", "--system=false", "--exit-idle-time=-1",
                                      "--use-pid-file=no", "--log-target=stderr", "--log-level=0",
@@ -82,14 +86,36 @@ class SoundServerTest : public ::testing::Test {
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (posix_spawnp(&server_, "pulseaudio", nullptr, nullptr, argv.data(), environ) != 0) {
-      server_ = 0;
-      GTEST_SKIP() << "no PulseAudio server could be started: the pulseaudio program is missing";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (posix_spawnp(&server_, "pulseaudio", nullptr, nullptr, argv.data(), environ) != 0) {
+        server_ = 0;
+        GTEST_SKIP() << "no PulseAudio server could be started: the pulseaudio program is missing";
+      }
+      for (int i = 0; i < 500; ++i) {
+        if (Answers()) return;
+        if (waitpid(server_, nullptr, WNOHANG) == server_) {
+          server_ = 0;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      StopServer(SIGKILL);
+      std::filesystem::remove(Socket());
     }
-    for (int i = 0; i < 500 && !std::filesystem::exists(Socket()); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!std::filesystem::exists(Socket()))
-      GTEST_SKIP() << "no PulseAudio server could be started: its socket never appeared";
+    GTEST_SKIP() << "no PulseAudio server could be started: it never took a connection";
+  }
+  // Whether a server takes a connection on the socket.
+  bool Answers() const {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = Socket();
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return false;
+    const bool taken = connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(socket);
+    return taken;
   }
   void StopServer(int signal) {
     if (server_ <= 0) return;
