@@ -1,9 +1,13 @@
 #include "platform/d3d9/surface_rows.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/d3d9/surface_rows.cpp"
 #include <hwy/foreach_target.h>  // compiles this file once per instruction set
 #include <hwy/highway.h>
+#include <hwy/cache_control.h>
 
 HWY_BEFORE_NAMESPACE();
 namespace d3d9 {
@@ -28,13 +32,23 @@ void FillRowOn(uint32_t* to, size_t count, uint32_t value) { FillOn(to, count, v
 
 void FillDepthRowOn(float* to, size_t count, float value) { FillOn(to, count, value); }
 
+// The window's pixels are written past the caches: nothing reads them before the next frame but
+// the presenter, once, and an ordinary store would first read every line of them from memory: a
+// third of the copy's time after the main loop's sleep. Streaming stores want whole aligned
+// registers, so the pixels before the first such register are written one by one.
 void CopyRowOpaqueOn(uint32_t* to, const uint32_t* from, size_t count) {
   const hn::ScalableTag<uint32_t> d;
   const size_t lanes = hn::Lanes(d);
   const auto opaque = hn::Set(d, 0xff000000u);
+  const size_t misaligned = (reinterpret_cast<uintptr_t>(to) / sizeof(uint32_t)) % lanes;
+  const size_t head = std::min(count, misaligned == 0 ? 0 : lanes - misaligned);
   size_t i = 0;
-  for (; i + lanes <= count; i += lanes) hn::StoreU(hn::Or(hn::LoadU(d, from + i), opaque), d, to + i);
+  for (; i < head; ++i) to[i] = from[i] | 0xff000000u;
+  for (; i + lanes <= count; i += lanes) hn::Stream(hn::Or(hn::LoadU(d, from + i), opaque), d, to + i);
   for (; i < count; ++i) to[i] = from[i] | 0xff000000u;
+  // Streaming stores are not ordered with later stores: they are fenced before the band is reported
+  // done, after which the presenter reads the rows.
+  hwy::FlushStream();
 }
 
 void ScaleRowOpaqueOn(uint32_t* to, const uint32_t* from, const uint32_t* columns, size_t count) {
