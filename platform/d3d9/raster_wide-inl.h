@@ -674,6 +674,12 @@ struct RowLanes {
   VU LoadTarget() const { return LoadPart(DU(), out, n); }
   void StoreTarget(VU pixel, MF pass) const {
     const DU du;
+    // A whole register of passing pixels is written without reading the target first: a read of
+    // pixels not yet in the cache would hold the store up until they arrive.
+    if (n == hn::Lanes(du) && hn::AllTrue(DF(), pass)) {
+      hn::StoreU(pixel, du, out);
+      return;
+    }
     StorePart(du, hn::IfThenElse(hn::RebindMask(du, pass), pixel, LoadPart(du, out, n)), out, n);
   }
   VF LoadDepth() const { return LoadPart(DF(), depth, n); }
@@ -957,6 +963,14 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
     high[k] = hn::Set(df, plan.high[k]);
     clamped[k] = plan.low[k] > -kLimit || plan.high[k] < kLimit;
   }
+  // x * 1 is x exactly, so a selected argument is not multiplied by the constant 1; the diffuse
+  // planes are stepped only where an argument reads them.
+  bool timesOne[4];
+  bool diffuse = false;
+  for (int k = 0; k < 4; ++k) {
+    timesOne[k] = plan.arg2[k] == SpanSource::kConstant && plan.constant2[k] == 1.f;
+    diffuse = diffuse || plan.arg1[k] == SpanSource::kDiffuse || (!timesOne[k] && plan.arg2[k] == SpanSource::kDiffuse);
+  }
   const VU targetAlpha = hn::Set(du, plan.targetAlpha);
   // A point copy of 32-bit texels: every channel is the texel's times 1, within 0..1. A byte decoded
   // and encoded again is the same byte, so the texel is written as it is read (with the alpha that
@@ -1004,14 +1018,27 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
       pass = hn::And(pass, Compare(df, zFunc, z, stored));
       if (hn::AllFalse(df, pass)) return;
     }
-    Channels color;
-    for (int k = 0; k < 4; ++k) color.c[k] = hn::Add(at.color[k], hn::Mul(colorStep[k], fx));
-    VF u = hn::Add(at.u, hn::Mul(uStep, fx));
-    VF v = hn::Add(at.v, hn::Mul(vStep, fx));
-    VF u1 = hn::Add(at.u1, hn::Mul(u1Step, fx));
-    VF v1 = hn::Add(at.v1, hn::Mul(v1Step, fx));
-    VF specular[3];
-    for (int k = 0; k < 3; ++k) specular[k] = hn::Add(at.specular[k], hn::Mul(specularStep[k], fx));
+    Channels color{};
+    if (diffuse) {
+      for (int k = 0; k < 4; ++k) color.c[k] = hn::Add(at.color[k], hn::Mul(colorStep[k], fx));
+    }
+    // Only the planes that the register goes on to read are stepped to it.
+    VF u = hn::Zero(df);
+    VF v = hn::Zero(df);
+    if (given == nullptr) {
+      u = hn::Add(at.u, hn::Mul(uStep, fx));
+      v = hn::Add(at.v, hn::Mul(vStep, fx));
+    }
+    VF u1 = hn::Zero(df);
+    VF v1 = hn::Zero(df);
+    if (second) {
+      u1 = hn::Add(at.u1, hn::Mul(u1Step, fx));
+      v1 = hn::Add(at.v1, hn::Mul(v1Step, fx));
+    }
+    VF specular[3] = {hn::Zero(df), hn::Zero(df), hn::Zero(df)};
+    if (plan.specular) {
+      for (int k = 0; k < 3; ++k) specular[k] = hn::Add(at.specular[k], hn::Mul(specularStep[k], fx));
+    }
     if (perspective) {
       const VF w = hn::Div(hn::Set(df, 1.f), hn::Add(at.q, hn::Mul(qStep, fx)));
       u = hn::Mul(u, w);
@@ -1059,8 +1086,10 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
         const float* const channels[4] = {colors.b, colors.g, colors.r, colors.a};
         value = hn::LoadU(df, channels[k] + lane);
       } else {
-        value = hn::Mul(Pick(df, plan.arg1[k], plan.constant1[k], texel.c[k], texel1.c[k], color.c[k]),
-                        Pick(df, plan.arg2[k], plan.constant2[k], texel.c[k], texel1.c[k], color.c[k]));
+        value = Pick(df, plan.arg1[k], plan.constant1[k], texel.c[k], texel1.c[k], color.c[k]);
+        if (!timesOne[k]) {
+          value = hn::Mul(value, Pick(df, plan.arg2[k], plan.constant2[k], texel.c[k], texel1.c[k], color.c[k]));
+        }
       }
       if (clamped[k]) {
         value = hn::IfThenElse(hn::Lt(value, low[k]), low[k], value);
@@ -1076,11 +1105,16 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
       pass = hn::And(pass, Compare(df, alphaFunc, hn::ConvertTo(df, ToBytes(df, color.c[3])), alphaRef));
       if (hn::AllFalse(df, pass)) return;
     }
+    // Source over the target with every alpha exactly 1 gives the source: c * 1 + d * 0 is c for a
+    // target's channel d (finite, never below 0), and a -0 it would make +0 writes the same byte.
+    // Asked first, as the registers of a picture laid over the screen are.
+    const bool opaque =
+        kBlend && sourceOver && hn::AllTrue(df, hn::Or(hn::Eq(color.c[3], hn::Set(df, 1.f)), hn::Not(pass)));
     // Source over the target, or source alpha added to it, with every alpha exactly 0 leaves the
     // target as it is: c * 0 + d * 1 is d for a finite c (a -0 it may make adds to d as +0 does),
     // and a decoded byte encodes to itself, so only the bits the target forces are set. Transparent
     // parts of sprites, a flash not yet lit and a fade that has not begun cost no blend.
-    if (kBlend && alphaKeepsTarget) {
+    if (kBlend && alphaKeepsTarget && !opaque) {
       const MF finite = hn::And(hn::IsFinite(color.c[0]), hn::And(hn::IsFinite(color.c[1]), hn::IsFinite(color.c[2])));
       const MF clear = hn::And(hn::Eq(color.c[3], hn::Zero(df)), finite);
       if (hn::AllTrue(df, hn::Or(clear, hn::Not(pass)))) {
@@ -1091,9 +1125,7 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
         return;
       }
     }
-    // Source over the target with every alpha exactly 1 gives the source: c * 1 + d * 0 is c for a
-    // target's channel d (finite, never below 0), and a -0 it would make +0 writes the same byte.
-    if (kBlend && !(sourceOver && hn::AllTrue(df, hn::Or(hn::Eq(color.c[3], hn::Set(df, 1.f)), hn::Not(pass))))) {
+    if (kBlend && !opaque) {
       const Channels dst = Decode(df, hn::Or(lanesAt.LoadTarget(), targetAlpha));
       Channels blended;
       if (sourceOver) {
