@@ -742,26 +742,29 @@ struct PlaneStarts {
   VF specular[3];
 };
 
-// A texture drawn axis-aligned and magnified and read linearly, as a picture laid over the screen:
-// u changes only along a row and v only down the rows. Each column's footprint and weight is then
-// worked out once for a run of rows and each texel row is decoded once for all the pixels that read
-// it, where each register would decode the four texels of every lane's footprint. The values are
-// those of Texture::Linear, operation for operation: footprints that leave the texture, or lanes
-// spread over more texels than a register holds, are left to it.
+// A texture drawn magnified and read linearly with v the same along each row, as a picture laid
+// over the screen (u changes only along a row) or a sheared sprite (u moves from row to row too).
+// Each column's footprint and weight is then worked out once for a run of rows (once a row where
+// the texture is sheared) and each texel row is decoded once for all the pixels that read it, where
+// each register would decode the four texels of every lane's footprint. The values are those of
+// Texture::Linear, operation for operation: footprints that leave the texture, or lanes spread over
+// more texels than a register holds, are left to it.
 class AlignedFootprints {
  public:
   // Whether the triangle's stage 0 reads so for columns left .. right; `fy` is y - y0 of a row.
   bool Begin(const Texture& texture, const Triangle& t, int plane, int left, int right, float fy) {
     const DF df;
-    const DI di;
     const int lanes = static_cast<int>(hn::Lanes(df));
     const TextureView& view = texture.view;
-    if (t.perspective || texture.kind != Texture::kColour || t.ddy[plane] != 0.f || t.ddx[plane + 1] != 0.f ||
+    if (t.perspective || texture.kind != Texture::kColour || t.ddx[plane + 1] != 0.f ||
         !(std::fabs(t.ddx[plane]) * static_cast<float>(view.width) <= 1.f) || view.width < 2 || view.height < 2) {
       return false;
     }
     texture_ = &texture;
     first_ = left;
+    sheared_ = t.ddy[plane] != 0.f;
+    uStep_ = t.ddx[plane];
+    x0_ = t.x0;
     // The columns of the last register of a row run past `right`; its lanes beyond the row are read
     // as lane 0's.
     const size_t columns = static_cast<size_t>(right - left + 1 + lanes);
@@ -778,29 +781,19 @@ class AlignedFootprints {
       decoded_[1][k] = s.rows.data() + (4 + k) * texels;
     }
     decodedRow_ = kNoRow;
-    // u at each column, as each lane computes it (base + ddy * fy is base for every row).
-    const VF u0 = hn::Add(hn::Set(df, t.base[plane]), hn::Mul(hn::Set(df, t.ddy[plane]), hn::Set(df, fy)));
-    const VF uStep = hn::Set(df, t.ddx[plane]);
-    const VF width = hn::Set(df, static_cast<float>(view.width));
-    for (size_t i = 0; i < columns; i += static_cast<size_t>(lanes)) {
-      const VF fx = hn::Sub(hn::ConvertTo(df, hn::Add(hn::Iota(di, 0), hn::Set(di, left + static_cast<int>(i)))),
-                            hn::Set(df, t.x0));
-      const VF fu = hn::Sub(Hold(df, hn::Mul(hn::Add(u0, hn::Mul(uStep, fx)), width)), hn::Set(df, 0.5f));
-      const VI x = FloorToInt(df, fu);
-      const VF wx = hn::Sub(fu, hn::ConvertTo(df, x));
-      const size_t n = std::min(static_cast<size_t>(lanes), columns - i);
-      StorePart(di, x, column_ + i, n);
-      StorePart(df, wx, weight_ + i, n);
-      StorePart(df, hn::Sub(hn::Set(df, 1.f), wx), inverse_ + i, n);
+    // Unsheared, u at each column is the same on every row (base + ddy * fy is base).
+    if (!sheared_) {
+      Columns(hn::Add(hn::Set(df, t.base[plane]), hn::Mul(hn::Set(df, t.ddy[plane]), hn::Set(df, fy))), left, right);
     }
     return true;
   }
 
-  // Readies the row whose v planes start at `at` (v is the same along it); false where its
-  // footprints leave the texture.
-  bool Row(const PlaneStarts& at) {
+  // Readies the row of columns left .. right whose planes start at `at` (v is the same along it);
+  // false where its footprints leave the texture.
+  bool Row(const PlaneStarts& at, int left, int right) {
     const DF df;
     const TextureView& view = texture_->view;
+    if (sheared_) Columns(at.u, left, right);
     const VF fv = hn::Sub(Hold(df, hn::Mul(at.v, hn::Set(df, static_cast<float>(view.height)))), hn::Set(df, 0.5f));
     const VI y = FloorToInt(df, fv);
     const int top = hn::GetLane(y);
@@ -884,8 +877,34 @@ class AlignedFootprints {
     }
   }
 
+  // The footprint and weights of columns left .. right (and the register past them) of a row whose
+  // u plane starts at u0, as each lane computes them.
+  void Columns(VF u0, int left, int right) {
+    const DF df;
+    const DI di;
+    const int lanes = static_cast<int>(hn::Lanes(df));
+    const VF uStep = hn::Set(df, uStep_);
+    const VF width = hn::Set(df, static_cast<float>(texture_->view.width));
+    const size_t begin = static_cast<size_t>(left - first_);
+    const size_t end = static_cast<size_t>(right - first_ + 1 + lanes);
+    for (size_t i = begin; i < end; i += static_cast<size_t>(lanes)) {
+      const VF fx = hn::Sub(hn::ConvertTo(df, hn::Add(hn::Iota(di, 0), hn::Set(di, first_ + static_cast<int>(i)))),
+                            hn::Set(df, x0_));
+      const VF fu = hn::Sub(Hold(df, hn::Mul(hn::Add(u0, hn::Mul(uStep, fx)), width)), hn::Set(df, 0.5f));
+      const VI x = FloorToInt(df, fu);
+      const VF wx = hn::Sub(fu, hn::ConvertTo(df, x));
+      const size_t n = std::min(static_cast<size_t>(lanes), end - i);
+      StorePart(di, x, column_ + i, n);
+      StorePart(df, wx, weight_ + i, n);
+      StorePart(df, hn::Sub(hn::Set(df, 1.f), wx), inverse_ + i, n);
+    }
+  }
+
   const Texture* texture_ = nullptr;
   int first_ = 0;
+  bool sheared_ = false;  // u moves from row to row: the columns are worked out for each row
+  float uStep_ = 0.f;
+  float x0_ = 0.f;
   int32_t* column_ = nullptr;
   float* weight_ = nullptr;
   float* inverse_ = nullptr;
@@ -1241,7 +1260,7 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
     const PlaneStarts at = startsAt(hn::Set(df, static_cast<float>(y) - t.y0));
     uint32_t* out = reinterpret_cast<uint32_t*>(p.target->row(static_cast<UINT>(y)));
     [[maybe_unused]] bool alignedRow = false;
-    if constexpr (kFilter == kLinear) alignedRow = alignedRun && aligned.Row(at);
+    if constexpr (kFilter == kLinear) alignedRow = alignedRun && aligned.Row(at, left, right);
     for (int x = left; x <= right; x += static_cast<int>(lanes)) {
       const size_t n = static_cast<size_t>(right - x + 1) < lanes ? static_cast<size_t>(right - x + 1) : lanes;
       const MF valid = hn::FirstN(df, n);

@@ -66,8 +66,10 @@ uint32_t Texel(UINT x, UINT y) {
 }
 
 // A full-target quad, a quad past the texture's edges at fractional positions, a small turned quad
-// that minifies the texture, a triangle whose 1/w differs at each corner, and a mesh of small
-// triangles whose rows of a few pixels the routines draw several to a register.
+// that minifies the texture, a wide quad that shears the texture (u moves from row to row, v is the
+// same along each row, and its lower rows run past the texture's right edge), a triangle whose 1/w
+// differs at each corner, and a mesh of small triangles whose rows of a few pixels the routines draw
+// several to a register.
 std::vector<Vertex> Geometry() {
   const float w = static_cast<float>(kWidth);
   const float h = static_cast<float>(kHeight);
@@ -83,8 +85,12 @@ std::vector<Vertex> Geometry() {
                             {154.25f, 30.f, 0.5f, 1, 0xffffffff, 0, 4, 0},
                             {130.5f, 34.75f, 0.5f, 1, 0x80808080, 0, 0, 4},
                             {144.75f, 44.25f, 0.5f, 1, 0x80808080, 0, 4, 4}};
+  const Vertex sheared[4] = {{300.5f, 200.f, 0.3f, 1, 0xffffffff, 0, 0.05f, 0.1f},
+                             {561.25f, 200.f, 0.3f, 1, 0xff80ff40, 0, 0.95f, 0.1f},
+                             {300.5f, 331.f, 0.3f, 1, 0xc0ffffff, 0, 0.3f, 0.9f},
+                             {561.25f, 331.f, 0.3f, 1, 0xff4080ff, 0, 1.2f, 0.9f}};
   std::vector<Vertex> list;
-  for (const Vertex* q : {full, past, turned}) list.insert(list.end(), {q[0], q[1], q[2], q[1], q[3], q[2]});
+  for (const Vertex* q : {full, past, turned, sheared}) list.insert(list.end(), {q[0], q[1], q[2], q[1], q[3], q[2]});
   list.push_back({20.f, 60.f, 0.1f, 1.f, 0xffff8000, 0xff204060, 0, 0});
   list.push_back({170.f, 75.f, 0.9f, 0.2f, 0x4000ff80, 0xff604020, 0.7f, 0.f});  // 1/w scales u and v
   list.push_back({90.f, 130.f, 0.5f, 0.5f, 0xc08000ff, 0xff000000, 0.f, 0.5f});
