@@ -13,6 +13,89 @@ HWY_BEFORE_NAMESPACE();
 namespace d3d9 {
 namespace HWY_NAMESPACE {
 
+// Bilinear lookups that all lie on one pair of texel rows, as where a pixel program reads a texture
+// laid square over its quad along a row of pixels (every lane's v the same): the rows and their
+// weight are found once for the block, and each register whose footprints lie within a register's
+// width of texels reads its four texels from the two rows with two loads and a lookup each, with
+// none of the per-lane checks of a general lookup. A register whose footprints lie otherwise (across
+// an edge, or spread wider, as where the texture is minified) is sampled as any other. The same
+// operations, in the same order, as Texture::Linear; for the 32-bit and V8U8 formats. False where
+// the block's lookups do not lie so; nothing is stored then.
+template <class Store>
+HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* v, Store store) {
+  const DF df;
+  const DI di;
+  const DU du;
+  const TextureView& view = texture.view;
+  const int lanes = static_cast<int>(hn::Lanes(df));
+  const bool halves = texture.kind == Texture::kSignedBytes;
+  if ((texture.kind != Texture::kColour && texture.kind != Texture::kSigned && !halves) || view.width < lanes + 1) {
+    return false;
+  }
+  const VF first = hn::Set(df, v[0]);
+  for (int i = 0; i < kBlockPixels; i += lanes) {
+    if (!hn::AllTrue(df, hn::Eq(hn::LoadU(df, v + i), first))) return false;
+  }
+  const VF half = hn::Set(df, 0.5f);
+  const VF fv = hn::Sub(Hold(df, hn::Mul(first, hn::Set(df, static_cast<float>(view.height)))), half);
+  const VI y = FloorToInt(df, fv);
+  const int top = hn::GetLane(y);
+  const int row0 = Address(top, view.height, view.addressV);
+  const int row1 = Address(top + 1, view.height, view.addressV);
+  if (row0 < 0 || row1 < 0) return false;  // the border's colour
+  const uint8_t* upper = view.bits + static_cast<size_t>(row0) * view.pitch;
+  const uint8_t* lower = view.bits + static_cast<size_t>(row1) * view.pitch;
+  // A register of texels from column `at` of a row: V8U8 texels each in the low half of a lane,
+  // as Channel reads them.
+  const hn::Rebind<uint16_t, DU> dh;
+  auto load = [&](const uint8_t* row, int at) {
+    if (halves) return hn::PromoteTo(du, hn::LoadU(dh, reinterpret_cast<const uint16_t*>(row) + at));
+    return hn::LoadU(du, reinterpret_cast<const uint32_t*>(row) + at);
+  };
+  const VF one = hn::Set(df, 1.f);
+  const VF wy = hn::Sub(fv, hn::ConvertTo(df, y));
+  const VF below = hn::Sub(one, wy);
+  const VF width = hn::Set(df, static_cast<float>(view.width));
+  const int lastStart = view.width - lanes - 1;
+  const MF valid = hn::FirstN(df, static_cast<size_t>(lanes));
+  for (int i = 0; i < kBlockPixels; i += lanes) {
+    const VF fu = hn::Sub(Hold(df, hn::Mul(hn::LoadU(df, u + i), width)), half);
+    const VI x = FloorToInt(df, fu);
+    // The loads start at lane 0's column, moved inside the row; every lane's footprint must then
+    // lie within them.
+    const int start = std::clamp(hn::GetLane(x), 0, lastStart);
+    const VI left = hn::Sub(x, hn::Set(di, start));
+    if (!hn::AllTrue(di, hn::And(hn::Gt(left, hn::Set(di, -1)), hn::Lt(left, hn::Set(di, lanes))))) {
+      store(i, texture.Linear(df, hn::LoadU(df, u + i), hn::LoadU(df, v + i), valid));
+      continue;
+    }
+    const auto at = hn::IndicesFromVec(du, hn::BitCast(du, left));
+    const VU ta = hn::TableLookupLanes(load(upper, start), at);
+    const VU tb = hn::TableLookupLanes(load(upper, start + 1), at);
+    const VU tc = hn::TableLookupLanes(load(lower, start), at);
+    const VU td = hn::TableLookupLanes(load(lower, start + 1), at);
+    const VF wx = hn::Sub(fu, hn::ConvertTo(df, x));
+    const VF w00 = hn::Mul(hn::Sub(one, wx), below);
+    const VF w10 = hn::Mul(wx, below);
+    const VF w01 = hn::Mul(hn::Sub(one, wx), wy);
+    const VF w11 = hn::Mul(wx, wy);
+    auto weigh = [&](VF a, VF b, VF c, VF d) {
+      return hn::Add(hn::Add(hn::Add(hn::Mul(a, w00), hn::Mul(b, w10)), hn::Mul(c, w01)), hn::Mul(d, w11));
+    };
+    Channels out;
+    out.c[0] = weigh(texture.Channel<0>(df, ta), texture.Channel<0>(df, tb), texture.Channel<0>(df, tc),
+                     texture.Channel<0>(df, td));
+    out.c[1] = weigh(texture.Channel<1>(df, ta), texture.Channel<1>(df, tb), texture.Channel<1>(df, tc),
+                     texture.Channel<1>(df, td));
+    out.c[2] = weigh(texture.Channel<2>(df, ta), texture.Channel<2>(df, tb), texture.Channel<2>(df, tc),
+                     texture.Channel<2>(df, td));
+    out.c[3] = weigh(texture.Channel<3>(df, ta), texture.Channel<3>(df, tb), texture.Channel<3>(df, tc),
+                     texture.Channel<3>(df, td));
+    store(i, out);
+  }
+  return true;
+}
+
 // A texture's lookups at every lane of a block, each register's texels handed to `store` with the
 // index of its first lane. What `store` does not keep is neither decoded nor weighed.
 template <class Store>
@@ -21,6 +104,7 @@ HWY_INLINE void SampleLanes(const TextureView& view, const float* u, const float
   const size_t lanes = hn::Lanes(df);
   const Texture texture(view);
   const bool linear = view.magFilter == D3DTEXF_LINEAR || view.minFilter == D3DTEXF_LINEAR;
+  if (linear && SampleFlat(texture, u, v, store)) return;
   const MF valid = hn::FirstN(df, lanes);
   for (size_t i = 0; i < kBlockPixels; i += lanes) {
     store(i, texture.Sample(df, hn::LoadU(df, u + i), hn::LoadU(df, v + i), valid, lanes, linear));

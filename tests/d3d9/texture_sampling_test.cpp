@@ -212,6 +212,7 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
     float u0, v0;  // the first lane, in texels (u0 from the right edge where fromRight)
     float du, dv;  // the step from lane to lane, in texels
     bool fromRight = false;
+    bool fromBottom = false;  // v0 from the bottom edge
   };
   const Line lines[] = {
       {"copy", 0.5f, 2.5f, 1.f, 0.f},
@@ -227,6 +228,9 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
       {"off the first repeat", 200.6f, -61.3f, 0.8f, 0.f},
       {"across the repeat's edge", -9.4f, 6.6f, 0.6f, 0.f},
       {"along a column", 4.4f, -3.3f, 0.f, 0.7f},
+      {"copy between the top row and the edge", 3.25f, 0.2f, 1.f, 0.f},
+      {"magnified between the bottom row and the edge", 1.3f, -0.1f, 0.37f, 0.f, false, true},
+      {"magnified off the bottom edge", 1.3f, 2.5f, 0.37f, 0.f, false, true},
   };
   const DWORD modes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER};
   for (const Texture& t : textures) {
@@ -251,7 +255,8 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
         for (int i = 0; i < d3d9::kBlockPixels; ++i) {
           const float u0 = line.fromRight ? static_cast<float>(t.width) + line.u0 : line.u0;
           us[i] = (u0 + line.du * static_cast<float>(i)) / static_cast<float>(t.width);
-          vs[i] = (line.v0 + line.dv * static_cast<float>(i)) / static_cast<float>(t.height);
+          const float v0 = line.fromBottom ? static_cast<float>(t.height) + line.v0 : line.v0;
+          vs[i] = (v0 + line.dv * static_cast<float>(i)) / static_cast<float>(t.height);
         }
         for (const std::string& target : d3d9::WideTargets()) {
           d3d9::UseWideTarget(target);
