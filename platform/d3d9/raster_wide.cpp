@@ -1,5 +1,9 @@
 #include "platform/d3d9/raster_wide.h"
 
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+
 #include "platform/d3d9/raster_wide_rows.h"
 
 #undef HWY_TARGET_INCLUDE
@@ -55,12 +59,64 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
   const VF one = hn::Set(df, 1.f);
   const VF wy = hn::Sub(fv, hn::ConvertTo(df, y));
   const VF below = hn::Sub(one, wy);
+  // The texels of corners a, b (the upper row) and c, d (the lower), weighed as Texture::Linear does.
+  auto weigh = [&](size_t i, VF wx, auto&& corner) {
+    const VF w00 = hn::Mul(hn::Sub(one, wx), below);
+    const VF w10 = hn::Mul(wx, below);
+    const VF w01 = hn::Mul(hn::Sub(one, wx), wy);
+    const VF w11 = hn::Mul(wx, wy);
+    Channels out;
+    auto channel = [&](auto k) {
+      return hn::Add(hn::Add(hn::Add(hn::Mul(corner(k, 0), w00), hn::Mul(corner(k, 1), w10)), hn::Mul(corner(k, 2), w01)),
+                     hn::Mul(corner(k, 3), w11));
+    };
+    out.c[0] = channel(std::integral_constant<int, 0>());
+    out.c[1] = channel(std::integral_constant<int, 1>());
+    out.c[2] = channel(std::integral_constant<int, 2>());
+    out.c[3] = channel(std::integral_constant<int, 3>());
+    store(i, out);
+  };
+  // Every register's columns and weights, and the least and most column of the block.
   const VF width = hn::Set(df, static_cast<float>(view.width));
-  const int lastStart = view.width - lanes - 1;
-  const MF valid = hn::FirstN(df, static_cast<size_t>(lanes));
+  HWY_ALIGN int32_t columns[kBlockPixels];
+  HWY_ALIGN float weights[kBlockPixels];
+  VI least = hn::Set(di, std::numeric_limits<int32_t>::max());
+  VI most = hn::Set(di, std::numeric_limits<int32_t>::min());
   for (int i = 0; i < kBlockPixels; i += lanes) {
     const VF fu = hn::Sub(Hold(df, hn::Mul(hn::LoadU(df, u + i), width)), half);
     const VI x = FloorToInt(df, fu);
+    hn::Store(x, di, columns + i);
+    hn::Store(hn::Sub(fu, hn::ConvertTo(df, x)), df, weights + i);
+    least = hn::Min(least, x);
+    most = hn::Max(most, x);
+  }
+  const int lo = hn::GetLane(hn::MinOfLanes(di, least));
+  const int hi = hn::GetLane(hn::MaxOfLanes(di, most));
+  if (lo >= 0 && hi + 1 < view.width && hi + 1 - lo < lanes) {
+    // The whole block's footprints lie within one register of texels (the texture is magnified
+    // along the row): each row's texels are decoded once for the block and looked up decoded.
+    const int start = std::min(lo, view.width - lanes);
+    const VU rawUpper = load(upper, start);
+    const VU rawLower = load(lower, start);
+    const VF decoded[2][4] = {
+        {texture.Channel<0>(df, rawUpper), texture.Channel<1>(df, rawUpper), texture.Channel<2>(df, rawUpper),
+         texture.Channel<3>(df, rawUpper)},
+        {texture.Channel<0>(df, rawLower), texture.Channel<1>(df, rawLower), texture.Channel<2>(df, rawLower),
+         texture.Channel<3>(df, rawLower)}};
+    for (int i = 0; i < kBlockPixels; i += lanes) {
+      const VI left = hn::Sub(hn::Load(di, columns + i), hn::Set(di, start));
+      const auto at = hn::IndicesFromVec(df, left);
+      const auto next = hn::IndicesFromVec(df, hn::Add(left, hn::Set(di, 1)));
+      weigh(i, hn::Load(df, weights + i), [&](auto k, int corner) {
+        return hn::TableLookupLanes(decoded[corner >> 1][k], (corner & 1) != 0 ? next : at);
+      });
+    }
+    return true;
+  }
+  const int lastStart = view.width - lanes - 1;
+  const MF valid = hn::FirstN(df, static_cast<size_t>(lanes));
+  for (int i = 0; i < kBlockPixels; i += lanes) {
+    const VI x = hn::Load(di, columns + i);
     // The loads start at lane 0's column, moved inside the row; every lane's footprint must then
     // lie within them.
     const int start = std::clamp(hn::GetLane(x), 0, lastStart);
@@ -70,28 +126,9 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
       continue;
     }
     const auto at = hn::IndicesFromVec(du, hn::BitCast(du, left));
-    const VU ta = hn::TableLookupLanes(load(upper, start), at);
-    const VU tb = hn::TableLookupLanes(load(upper, start + 1), at);
-    const VU tc = hn::TableLookupLanes(load(lower, start), at);
-    const VU td = hn::TableLookupLanes(load(lower, start + 1), at);
-    const VF wx = hn::Sub(fu, hn::ConvertTo(df, x));
-    const VF w00 = hn::Mul(hn::Sub(one, wx), below);
-    const VF w10 = hn::Mul(wx, below);
-    const VF w01 = hn::Mul(hn::Sub(one, wx), wy);
-    const VF w11 = hn::Mul(wx, wy);
-    auto weigh = [&](VF a, VF b, VF c, VF d) {
-      return hn::Add(hn::Add(hn::Add(hn::Mul(a, w00), hn::Mul(b, w10)), hn::Mul(c, w01)), hn::Mul(d, w11));
-    };
-    Channels out;
-    out.c[0] = weigh(texture.Channel<0>(df, ta), texture.Channel<0>(df, tb), texture.Channel<0>(df, tc),
-                     texture.Channel<0>(df, td));
-    out.c[1] = weigh(texture.Channel<1>(df, ta), texture.Channel<1>(df, tb), texture.Channel<1>(df, tc),
-                     texture.Channel<1>(df, td));
-    out.c[2] = weigh(texture.Channel<2>(df, ta), texture.Channel<2>(df, tb), texture.Channel<2>(df, tc),
-                     texture.Channel<2>(df, td));
-    out.c[3] = weigh(texture.Channel<3>(df, ta), texture.Channel<3>(df, tb), texture.Channel<3>(df, tc),
-                     texture.Channel<3>(df, td));
-    store(i, out);
+    const VU texels[4] = {hn::TableLookupLanes(load(upper, start), at), hn::TableLookupLanes(load(upper, start + 1), at),
+                          hn::TableLookupLanes(load(lower, start), at), hn::TableLookupLanes(load(lower, start + 1), at)};
+    weigh(i, hn::Load(df, weights + i), [&](auto k, int corner) { return texture.Channel<k>(df, texels[corner]); });
   }
   return true;
 }

@@ -197,8 +197,9 @@ TEST(TextureSamplingTest, SamplesMatchTexelByTexelReadingBitForBit) {
 }
 
 // Blocks of lanes stepping along a line through the texture, as a pixel program's row of pixels
-// does: at the steps of a copy, a magnification, a minification and a slight rotation, near the
-// edges, off the first repeat and across its edge. Wide instruction sets read such footprints from
+// does: at the steps of a copy, of magnifications (some so strong that a whole block reads fewer
+// texels than a register holds), a minification and a slight rotation, near the edges, off the
+// first repeat and across its edge. Wide instruction sets read such footprints from
 // rows in registers; each lane must still read what a texel-by-texel reading gives.
 TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
   struct Texture {
@@ -221,6 +222,9 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
       {"copy up to the right edge", -64.4f, 1.2f, 1.f, 0.f, true},
       {"magnified up to the right edge", -24.3f, 2.2f, 0.37f, 0.f, true},
       {"magnified", 1.3f, 3.4f, 0.37f, 0.f},
+      {"magnified five times", 2.3f, 3.4f, 0.2f, 0.f},
+      {"magnified five times up to the right edge", -13.6f, 2.2f, 0.2f, 0.f, true},
+      {"magnified thirty times", 2.3f, 3.4f, 0.03f, 0.f},
       {"minified", 0.7f, 5.1f, 1.9f, 0.f},
       {"minified more than a register holds", 0.7f, 5.1f, 2.3f, 0.f},
       {"slightly rotated", 2.2f, 3.9f, 0.98f, 0.031f},
