@@ -1,6 +1,7 @@
 #include "platform/d3d9/raster_wide.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -21,10 +22,10 @@ namespace HWY_NAMESPACE {
 // laid square over its quad along a row of pixels (every lane's v the same): the rows and their
 // weight are found once for the block, and each register whose footprints lie within a register's
 // width of texels reads its four texels from the two rows with two loads and a lookup each, with
-// none of the per-lane checks of a general lookup. A register whose footprints lie otherwise (across
-// an edge, or spread wider, as where the texture is minified) is sampled as any other. The same
-// operations, in the same order, as Texture::Linear; for the 32-bit and V8U8 formats. False where
-// the block's lookups do not lie so; nothing is stored then.
+// none of the per-lane checks of a general lookup; a texture no wider than a register is read whole.
+// A register whose footprints lie otherwise (across an edge, or spread wider, as where the texture is
+// minified) is sampled as any other. The same operations, in the same order, as Texture::Linear; for
+// the 32-bit and V8U8 formats. False where the block's lookups do not lie so; nothing is stored then.
 template <class Store>
 HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* v, Store store) {
   const DF df;
@@ -33,9 +34,7 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
   const TextureView& view = texture.view;
   const int lanes = static_cast<int>(hn::Lanes(df));
   const bool halves = texture.kind == Texture::kSignedBytes;
-  if ((texture.kind != Texture::kColour && texture.kind != Texture::kSigned && !halves) || view.width < lanes + 1) {
-    return false;
-  }
+  if (texture.kind != Texture::kColour && texture.kind != Texture::kSigned && !halves) return false;
   const VF first = hn::Set(df, v[0]);
   for (int i = 0; i < kBlockPixels; i += lanes) {
     if (!hn::AllTrue(df, hn::Eq(hn::LoadU(df, v + i), first))) return false;
@@ -52,7 +51,7 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
   // A register of texels from column `at` of a row: V8U8 texels each in the low half of a lane,
   // as Channel reads them.
   const hn::Rebind<uint16_t, DU> dh;
-  auto load = [&](const uint8_t* row, int at) {
+  auto load = [&](const uint8_t* row, int at) __attribute__((always_inline)) {
     if (halves) return hn::PromoteTo(du, hn::LoadU(dh, reinterpret_cast<const uint16_t*>(row) + at));
     return hn::LoadU(du, reinterpret_cast<const uint32_t*>(row) + at);
   };
@@ -60,13 +59,13 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
   const VF wy = hn::Sub(fv, hn::ConvertTo(df, y));
   const VF below = hn::Sub(one, wy);
   // The texels of corners a, b (the upper row) and c, d (the lower), weighed as Texture::Linear does.
-  auto weigh = [&](size_t i, VF wx, auto&& corner) {
+  auto weigh = [&](size_t i, VF wx, auto&& corner) __attribute__((always_inline)) {
     const VF w00 = hn::Mul(hn::Sub(one, wx), below);
     const VF w10 = hn::Mul(wx, below);
     const VF w01 = hn::Mul(hn::Sub(one, wx), wy);
     const VF w11 = hn::Mul(wx, wy);
     Channels out;
-    auto channel = [&](auto k) {
+    auto channel = [&](auto k) __attribute__((always_inline)) {
       return hn::Add(hn::Add(hn::Add(hn::Mul(corner(k, 0), w00), hn::Mul(corner(k, 1), w10)), hn::Mul(corner(k, 2), w01)),
                      hn::Mul(corner(k, 3), w11));
     };
@@ -92,24 +91,56 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
   }
   const int lo = hn::GetLane(hn::MinOfLanes(di, least));
   const int hi = hn::GetLane(hn::MaxOfLanes(di, most));
+  // Where a register holds every texel the block reads, the two rows' texels are decoded once for
+  // the block, and each register looks up its left and right texels (lanes of those registers)
+  // decoded.
+  VF decoded[2][4];
+  auto decode = [&](const uint8_t* row0Texels, const uint8_t* row1Texels, int start) __attribute__((always_inline)) {
+    const VU raw[2] = {load(row0Texels, start), load(row1Texels, start)};
+    for (int r = 0; r < 2; ++r) {
+      decoded[r][0] = texture.Channel<0>(df, raw[r]);
+      decoded[r][1] = texture.Channel<1>(df, raw[r]);
+      decoded[r][2] = texture.Channel<2>(df, raw[r]);
+      decoded[r][3] = texture.Channel<3>(df, raw[r]);
+    }
+  };
+  auto lookUp = [&](int i, VI left, VI right) __attribute__((always_inline)) {
+    const auto at = hn::IndicesFromVec(df, left);
+    const auto next = hn::IndicesFromVec(df, right);
+    weigh(i, hn::Load(df, weights + i), [&](auto k, int corner) __attribute__((always_inline)) {
+      return hn::TableLookupLanes(decoded[corner >> 1][k], (corner & 1) != 0 ? next : at);
+    });
+  };
+  if (view.width <= lanes) {
+    // A texture no wider than a register, as a gradient that changes only down the picture: its
+    // rows are copied whole, and each lane's two columns found through the address mode. A
+    // register that reaches the border is sampled as any other.
+    const size_t rowBytes = static_cast<size_t>(view.width) * (halves ? 2 : 4);
+    HWY_ALIGN uint8_t copies[2][kMostLanes * sizeof(uint32_t)] = {};
+    std::memcpy(copies[0], upper, rowBytes);
+    std::memcpy(copies[1], lower, rowBytes);
+    decode(copies[0], copies[1], 0);
+    const MF valid = hn::FirstN(df, static_cast<size_t>(lanes));
+    for (int i = 0; i < kBlockPixels; i += lanes) {
+      const VI x = hn::Load(di, columns + i);
+      const VI left = AddressLanes(x, view.width, view.addressU);
+      const VI right = AddressLanes(hn::Add(x, hn::Set(di, 1)), view.width, view.addressU);
+      if (!hn::AllTrue(di, hn::Gt(hn::Min(left, right), hn::Set(di, -1)))) {
+        store(i, texture.Linear(df, hn::LoadU(df, u + i), hn::LoadU(df, v + i), valid));
+        continue;
+      }
+      lookUp(i, left, right);
+    }
+    return true;
+  }
   if (lo >= 0 && hi + 1 < view.width && hi + 1 - lo < lanes) {
-    // The whole block's footprints lie within one register of texels (the texture is magnified
-    // along the row): each row's texels are decoded once for the block and looked up decoded.
+    // The whole block's footprints lie within one register of texels: the texture is magnified
+    // along the row.
     const int start = std::min(lo, view.width - lanes);
-    const VU rawUpper = load(upper, start);
-    const VU rawLower = load(lower, start);
-    const VF decoded[2][4] = {
-        {texture.Channel<0>(df, rawUpper), texture.Channel<1>(df, rawUpper), texture.Channel<2>(df, rawUpper),
-         texture.Channel<3>(df, rawUpper)},
-        {texture.Channel<0>(df, rawLower), texture.Channel<1>(df, rawLower), texture.Channel<2>(df, rawLower),
-         texture.Channel<3>(df, rawLower)}};
+    decode(upper, lower, start);
     for (int i = 0; i < kBlockPixels; i += lanes) {
       const VI left = hn::Sub(hn::Load(di, columns + i), hn::Set(di, start));
-      const auto at = hn::IndicesFromVec(df, left);
-      const auto next = hn::IndicesFromVec(df, hn::Add(left, hn::Set(di, 1)));
-      weigh(i, hn::Load(df, weights + i), [&](auto k, int corner) {
-        return hn::TableLookupLanes(decoded[corner >> 1][k], (corner & 1) != 0 ? next : at);
-      });
+      lookUp(i, left, hn::Add(left, hn::Set(di, 1)));
     }
     return true;
   }
@@ -128,7 +159,9 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
     const auto at = hn::IndicesFromVec(du, hn::BitCast(du, left));
     const VU texels[4] = {hn::TableLookupLanes(load(upper, start), at), hn::TableLookupLanes(load(upper, start + 1), at),
                           hn::TableLookupLanes(load(lower, start), at), hn::TableLookupLanes(load(lower, start + 1), at)};
-    weigh(i, hn::Load(df, weights + i), [&](auto k, int corner) { return texture.Channel<k>(df, texels[corner]); });
+    weigh(i, hn::Load(df, weights + i), [&](auto k, int corner) __attribute__((always_inline)) {
+      return texture.Channel<k>(df, texels[corner]);
+    });
   }
   return true;
 }

@@ -199,15 +199,17 @@ TEST(TextureSamplingTest, SamplesMatchTexelByTexelReadingBitForBit) {
 // Blocks of lanes stepping along a line through the texture, as a pixel program's row of pixels
 // does: at the steps of a copy, of magnifications (some so strong that a whole block reads fewer
 // texels than a register holds), a minification and a slight rotation, near the edges, off the
-// first repeat and across its edge. Wide instruction sets read such footprints from
-// rows in registers; each lane must still read what a texel-by-texel reading gives.
+// first repeat and across its edge, in textures wider and narrower than a register. Wide
+// instruction sets read such footprints from rows in registers; each lane must still read what a
+// texel-by-texel reading gives.
 TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
   struct Texture {
     D3DFORMAT format;
     int width, height;
   };
   const Texture textures[] = {{D3DFMT_A8R8G8B8, 64, 32}, {D3DFMT_X8R8G8B8, 37, 19}, {D3DFMT_V16U16, 70, 9},
-                              {D3DFMT_V8U8, 80, 12},     {D3DFMT_V8U8, 67, 9}};
+                              {D3DFMT_V8U8, 80, 12},     {D3DFMT_V8U8, 67, 9},    {D3DFMT_X8R8G8B8, 4, 16},
+                              {D3DFMT_A8R8G8B8, 13, 6},  {D3DFMT_A8R8G8B8, 1, 7}, {D3DFMT_V8U8, 3, 5}};
   struct Line {
     const char* name;
     float u0, v0;  // the first lane, in texels (u0 from the right edge where fromRight)
