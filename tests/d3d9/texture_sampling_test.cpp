@@ -199,9 +199,9 @@ TEST(TextureSamplingTest, SamplesMatchTexelByTexelReadingBitForBit) {
 // Blocks of lanes stepping along a line through the texture, as a pixel program's row of pixels
 // does: at the steps of a copy, of magnifications (some so strong that a whole block reads fewer
 // texels than a register holds), a minification and a slight rotation, near the edges, off the
-// first repeat and across its edge, in textures wider and narrower than a register. Wide
-// instruction sets read such footprints from rows in registers; each lane must still read what a
-// texel-by-texel reading gives.
+// first repeat and across its edge, far beyond the columns, in textures wider and narrower than a
+// register. Wide instruction sets read such footprints from rows in registers; each lane must still
+// read what a texel-by-texel reading gives.
 TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
   struct Texture {
     D3DFORMAT format;
@@ -237,6 +237,8 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
       {"copy between the top row and the edge", 3.25f, 0.2f, 1.f, 0.f},
       {"magnified between the bottom row and the edge", 1.3f, -0.1f, 0.37f, 0.f, false, true},
       {"magnified off the bottom edge", 1.3f, 2.5f, 0.37f, 0.f, false, true},
+      {"beyond the largest column index", 3.0e9f, 2.5f, 1.f, 0.f},
+      {"beyond the least column index", -3.0e9f, 2.5f, 1.f, 0.f},
   };
   const DWORD modes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER};
   for (const Texture& t : textures) {
