@@ -111,6 +111,9 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
       return hn::TableLookupLanes(decoded[corner >> 1][k], (corner & 1) != 0 ? next : at);
     });
   };
+  // A register whose footprints lie otherwise is sampled as any other.
+  const MF valid = hn::FirstN(df, static_cast<size_t>(lanes));
+  auto general = [&](int i) { store(i, texture.Linear(df, hn::LoadU(df, u + i), hn::LoadU(df, v + i), valid)); };
   if (view.width <= lanes) {
     // A texture no wider than a register, as a gradient that changes only down the picture: its
     // rows are copied whole, and each lane's two columns found through the address mode. A
@@ -120,13 +123,12 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
     std::memcpy(copies[0], upper, rowBytes);
     std::memcpy(copies[1], lower, rowBytes);
     decode(copies[0], copies[1], 0);
-    const MF valid = hn::FirstN(df, static_cast<size_t>(lanes));
     for (int i = 0; i < kBlockPixels; i += lanes) {
       const VI x = hn::Load(di, columns + i);
       const VI left = AddressLanes(x, view.width, view.addressU);
       const VI right = AddressLanes(hn::Add(x, hn::Set(di, 1)), view.width, view.addressU);
       if (!hn::AllTrue(di, hn::Gt(hn::Min(left, right), hn::Set(di, -1)))) {
-        store(i, texture.Linear(df, hn::LoadU(df, u + i), hn::LoadU(df, v + i), valid));
+        general(i);
         continue;
       }
       lookUp(i, left, right);
@@ -145,7 +147,6 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
     return true;
   }
   const int lastStart = view.width - lanes - 1;
-  const MF valid = hn::FirstN(df, static_cast<size_t>(lanes));
   for (int i = 0; i < kBlockPixels; i += lanes) {
     const VI x = hn::Load(di, columns + i);
     // The loads start at lane 0's column, moved inside the row; every lane's footprint must then
@@ -153,7 +154,7 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
     const int start = std::clamp(hn::GetLane(x), 0, lastStart);
     const VI left = hn::Sub(x, hn::Set(di, start));
     if (!hn::AllTrue(di, hn::And(hn::Gt(left, hn::Set(di, -1)), hn::Lt(left, hn::Set(di, lanes))))) {
-      store(i, texture.Linear(df, hn::LoadU(df, u + i), hn::LoadU(df, v + i), valid));
+      general(i);
       continue;
     }
     const auto at = hn::IndicesFromVec(du, hn::BitCast(du, left));
