@@ -80,12 +80,27 @@ HWY_INLINE VF Hold(DF df, VF f) {
   return hn::IfThenElseZero(hn::Eq(f, f), f);  // NaN to 0
 }
 
+// Each lane truncated toward zero, for values well inside the int range, as every caller's are:
+// the one conversion instruction, without the fix-up that ConvertTo adds for lanes beyond the range.
+HWY_INLINE VI TruncateInRange(VF f) {
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  return VI{_mm512_cvttps_epi32(f.raw)};
+#elif HWY_ARCH_X86 && HWY_TARGET == HWY_AVX2
+  return VI{_mm256_cvttps_epi32(f.raw)};
+#elif HWY_ARCH_X86 && (HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3)
+  return VI{_mm_cvttps_epi32(f.raw)};
+#else
+  return hn::ConvertTo(DI(), f);
+#endif
+}
+
 // std::floor of values within +-kLimit, as integers.
 HWY_INLINE VI FloorToInt(DF df, VF f) {
   const DI di;
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4
   (void)df;
-  return hn::ConvertTo(di, hn::Floor(f));  // one rounding instruction
+  (void)di;
+  return TruncateInRange(hn::Floor(f));  // one rounding instruction and one conversion
 #else
   const VI i = hn::ConvertTo(di, f);
   const MF above = hn::Gt(hn::ConvertTo(df, i), f);
@@ -103,7 +118,7 @@ HWY_INLINE VF Clamp01(DF df, VF v) {
 HWY_INLINE VI ToBytes(DF df, VF v) {
   VF held = hn::IfThenElseZero(hn::Gt(v, hn::Zero(df)), v);
   held = hn::IfThenElse(hn::Ge(v, hn::Set(df, 1.f)), hn::Set(df, 1.f), held);
-  return hn::ConvertTo(DI(), hn::Add(hn::Mul(held, hn::Set(df, 255.f)), hn::Set(df, 0.5f)));
+  return TruncateInRange(hn::Add(hn::Mul(held, hn::Set(df, 255.f)), hn::Set(df, 0.5f)));
 }
 
 HWY_INLINE Channels Decode(DF df, VU pixels) {
@@ -146,7 +161,7 @@ HWY_INLINE hn::Mask<DF> Compare(DF df, DWORD func, VF value, VF reference) {
 HWY_INLINE VI Modulo(VI i, int n) {
   const DF df;
   const DI di;
-  const VI q = hn::ConvertTo(di, hn::Floor(hn::Div(hn::ConvertTo(df, i), hn::Set(df, static_cast<float>(n)))));
+  const VI q = TruncateInRange(hn::Floor(hn::Div(hn::ConvertTo(df, i), hn::Set(df, static_cast<float>(n)))));
   return hn::Sub(i, hn::Mul(q, hn::Set(di, n)));
 }
 
