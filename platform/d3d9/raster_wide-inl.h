@@ -108,16 +108,30 @@ HWY_INLINE VI FloorToInt(DF df, VF f) {
 #endif
 }
 
-// v < 0 ? 0 : (v > 1 ? 1 : v), NaN kept.
-HWY_INLINE VF Clamp01(DF df, VF v) {
-  v = hn::IfThenElse(hn::Lt(v, hn::Zero(df)), hn::Zero(df), v);
-  return hn::IfThenElse(hn::Gt(v, hn::Set(df, 1.f)), hn::Set(df, 1.f), v);
+// v < low ? low : (v > high ? high : v), NaN kept.
+HWY_INLINE VF Clamp(VF v, VF low, VF high) {
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+  // The instructions' maximum and minimum give their second operand where either is NaN or both
+  // are equal (zeros of either sign), which is v each time, as the comparisons leave it.
+  return hn::Min(high, hn::Max(low, v));
+#else
+  v = hn::IfThenElse(hn::Lt(v, low), low, v);
+  return hn::IfThenElse(hn::Gt(v, high), high, v);
+#endif
 }
+
+// v < 0 ? 0 : (v > 1 ? 1 : v), NaN kept.
+HWY_INLINE VF Clamp01(DF df, VF v) { return Clamp(v, hn::Zero(df), hn::Set(df, 1.f)); }
 
 // ToByte of each lane.
 HWY_INLINE VI ToBytes(DF df, VF v) {
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+  // The maximum gives its second operand, 0, for NaN; a -0 it keeps makes the same byte as 0.
+  const VF held = hn::Min(hn::Max(v, hn::Zero(df)), hn::Set(df, 1.f));
+#else
   VF held = hn::IfThenElseZero(hn::Gt(v, hn::Zero(df)), v);
   held = hn::IfThenElse(hn::Ge(v, hn::Set(df, 1.f)), hn::Set(df, 1.f), held);
+#endif
   return TruncateInRange(hn::Add(hn::Mul(held, hn::Set(df, 255.f)), hn::Set(df, 0.5f)));
 }
 
@@ -1125,10 +1139,7 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
           value = hn::Mul(value, Pick(df, plan.arg2[k], plan.constant2[k], texel.c[k], texel1.c[k], color.c[k]));
         }
       }
-      if (clamped[k]) {
-        value = hn::IfThenElse(hn::Lt(value, low[k]), low[k], value);
-        value = hn::IfThenElse(hn::Gt(value, high[k]), high[k], value);
-      }
+      if (clamped[k]) value = Clamp(value, low[k], high[k]);
       color.c[k] = value;
     }
     if ((kFilter == kRich || kFilter == kProgram) && plan.specular) {
