@@ -2,10 +2,12 @@
 // INVSRCALPHA) is written out for programs; the same factors given as a separate alpha blend go
 // through the general blend, and the two pictures must agree bit for bit.
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "device_fixture.h"
 #include "platform/d3d9/pixel_program.h"
+#include "platform/d3d9/raster_span.h"
 
 namespace {
 
@@ -73,6 +75,77 @@ TEST_F(PixelProgramTest, TheWrittenOutAlphaBlendMatchesTheGeneralBlend) {
       if (pixel != Hash(x, y, 1) && pixel != Hash(x, y, 2)) ++blended;
     }
   EXPECT_GT(blended, written.size() / 2);
+}
+
+// Channels a program may give beyond 0..1: each must make the byte the general stage makes of it,
+// with and without the usual blend (whose alpha test for exactly 1 NaN and 1 + ulp must fail).
+TEST_F(PixelProgramTest, ChannelsBeyondTheByteRangeEncodeAsTheGeneralStageEncodesThem) {
+  constexpr UINT kWidth = 53;
+  constexpr UINT kHeight = 9;
+  Open(kWidth, kHeight);
+  static constexpr float kValues[] = {std::numeric_limits<float>::quiet_NaN(),
+                                      -std::numeric_limits<float>::quiet_NaN(),
+                                      std::numeric_limits<float>::infinity(),
+                                      -std::numeric_limits<float>::infinity(),
+                                      -0.f,
+                                      0.f,
+                                      -1e-30f,
+                                      1e-30f,
+                                      0.5f / 255.f,
+                                      0.99f / 255.f,
+                                      0.5f,
+                                      254.5f / 255.f,
+                                      0.9999999f,
+                                      1.f,
+                                      1.0000001f,
+                                      2.f,
+                                      3e9f};
+  constexpr int kCount = static_cast<int>(std::size(kValues));
+  const d3d9::PixelProgram special = [](const d3d9::PixelBlock& in, const d3d9::TextureSampler&,
+                                        d3d9::ColorBlock& out) {
+    for (int i = 0; i < in.count; ++i) {
+      const int at = in.x + i + 7 * in.y;
+      out.r[i] = kValues[at % kCount];
+      out.g[i] = kValues[(at + 3) % kCount];
+      out.b[i] = kValues[(at + 8) % kCount];
+      out.a[i] = kValues[(at / 2 + in.y) % kCount];
+    }
+  };
+  Holder<IDirect3DTexture9> under(MakeArgbTexture(kWidth, kHeight, [](UINT x, UINT y) { return Hash(x, y, 3); }));
+  auto draw = [&](bool general, BOOL blend) {
+    d3d9::UseGeneralPixelStageOnly(general);
+    Holder<IDirect3DTexture9> texture;
+    Holder<IDirect3DSurface9> target;
+    EXPECT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                     texture.Out(), nullptr),
+              S_OK);
+    EXPECT_EQ(texture->GetSurfaceLevel(0, target.Out()), S_OK);
+    device_->SetRenderTarget(0, target.Get());
+    device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device_->SetTexture(0, under.Get());
+    EXPECT_EQ(Draw(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, D3DPT_TRIANGLESTRIP, 2, TargetQuad(0xffffffffu)),
+              S_OK);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d3d9::SetPixelProgram(device_, special);
+    EXPECT_EQ(Draw(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, D3DPT_TRIANGLESTRIP, 2, TargetQuad(0xffffffffu)),
+              S_OK);
+    d3d9::SetPixelProgram(device_, nullptr);
+    device_->SetTexture(0, nullptr);
+    d3d9::UseGeneralPixelStageOnly(false);
+    return Read(target.Get());
+  };
+  for (const BOOL blend : {FALSE, TRUE}) {
+    SCOPED_TRACE(blend ? "blended" : "written");
+    const std::vector<uint32_t> wide = draw(false, blend);
+    EXPECT_EQ(wide, draw(true, blend));
+    // Every value reached the target: bytes 0, 255 and some between.
+    size_t between = 0;
+    for (const uint32_t pixel : wide) between += (pixel & 0xffu) != 0 && (pixel & 0xffu) != 0xffu;
+    EXPECT_GT(between, 0u);
+  }
 }
 
 }  // namespace
