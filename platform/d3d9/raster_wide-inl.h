@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -944,6 +945,28 @@ class AlignedFootprints {
   VF inverseWy_;
 };
 
+// The products that textured draws ask for most: red, green and blue the texel alone or the texel
+// times the diffuse colour, and alpha the same, every channel clamped to 0..1. Rows of these are
+// compiled apart, so that no register picks its arguments at run time; kAnyProduct reads the plan.
+enum Recipe { kAnyProduct, kTexelTexel, kTexelModulated, kModulatedTexel, kModulatedModulated };
+
+constexpr bool ModulatesColour(int recipe) { return recipe == kModulatedTexel || recipe == kModulatedModulated; }
+constexpr bool ModulatesAlpha(int recipe) { return recipe == kTexelModulated || recipe == kModulatedModulated; }
+
+// The recipe of a plan; `timesOne` marks the channels whose second argument is the constant 1.
+inline Recipe RecipeOf(const SpanPlan& plan, const bool* timesOne) {
+  // 0: the texel, 1: the texel times the diffuse colour, -1: anything else.
+  auto product = [&](int k) {
+    if (plan.arg1[k] != SpanSource::kTexel || plan.low[k] != 0.f || plan.high[k] != 1.f) return -1;
+    if (timesOne[k]) return 0;
+    return plan.arg2[k] == SpanSource::kDiffuse ? 1 : -1;
+  };
+  const int colour = product(0);
+  const int alpha = product(3);
+  if (colour < 0 || alpha < 0 || product(1) != colour || product(2) != colour) return kAnyProduct;
+  return static_cast<Recipe>(kTexelTexel + 2 * colour + alpha);
+}
+
 template <int kFilter, bool kBlend, bool kDepth>
 void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans, int count) {
   const DF df;
@@ -1055,8 +1078,13 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
   // through lanesAt; `lane` is the first lane's place in the pixel program's block.
   // `given`, where not null, holds the lanes' texels of stage 0. Inlined into the loops, which would
   // otherwise call it with its vectors passed through memory.
-  auto shade = [&](const PlaneStarts& at, VF fx, MF valid, [[maybe_unused]] size_t n, [[maybe_unused]] int lane,
-                   const auto& lanesAt, [[maybe_unused]] const Channels* given) __attribute__((always_inline)) {
+  auto shade = [&](auto recipe, const PlaneStarts& at, VF fx, MF valid, [[maybe_unused]] size_t n,
+                   [[maybe_unused]] int lane, const auto& lanesAt,
+                   [[maybe_unused]] const Channels* given) __attribute__((always_inline)) {
+    constexpr int kRecipe = decltype(recipe)::value;
+    // The channels of the diffuse colour that the register reads.
+    constexpr bool kColourDiffuse = kRecipe == kAnyProduct || ModulatesColour(kRecipe);
+    constexpr bool kAlphaDiffuse = kRecipe == kAnyProduct || ModulatesAlpha(kRecipe);
     MF pass = valid;
     VF z;
     VF stored;
@@ -1068,7 +1096,9 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
     }
     Channels color{};
     if (diffuse) {
-      for (int k = 0; k < 4; ++k) color.c[k] = hn::Add(at.color[k], hn::Mul(colorStep[k], fx));
+      for (int k = 0; k < 4; ++k) {
+        if (k == 3 ? kAlphaDiffuse : kColourDiffuse) color.c[k] = hn::Add(at.color[k], hn::Mul(colorStep[k], fx));
+      }
     }
     // Only the planes that the register goes on to read are stepped to it.
     VF u = hn::Zero(df);
@@ -1097,7 +1127,9 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
       }
       // Flat colours are constant planes, never divided by 1/w.
       if (!flat) {
-        for (int k = 0; k < 4; ++k) color.c[k] = hn::Mul(color.c[k], w);
+        for (int k = 0; k < 4; ++k) {
+          if (k == 3 ? kAlphaDiffuse : kColourDiffuse) color.c[k] = hn::Mul(color.c[k], w);
+        }
         if constexpr (kFilter == kRich || kFilter == kProgram) {
           for (int k = 0; k < 3; ++k) specular[k] = hn::Mul(specular[k], w);
         }
@@ -1133,13 +1165,20 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
       if constexpr (kFilter == kProgram) {
         const float* const channels[4] = {colors.b, colors.g, colors.r, colors.a};
         value = hn::LoadU(df, channels[k] + lane);
+      } else if constexpr (kRecipe != kAnyProduct) {
+        const bool modulated = k == 3 ? ModulatesAlpha(kRecipe) : ModulatesColour(kRecipe);
+        value = modulated ? hn::Mul(texel.c[k], color.c[k]) : texel.c[k];
       } else {
         value = Pick(df, plan.arg1[k], plan.constant1[k], texel.c[k], texel1.c[k], color.c[k]);
         if (!timesOne[k]) {
           value = hn::Mul(value, Pick(df, plan.arg2[k], plan.constant2[k], texel.c[k], texel1.c[k], color.c[k]));
         }
       }
-      if (clamped[k]) value = Clamp(value, low[k], high[k]);
+      if constexpr (kRecipe != kAnyProduct) {
+        value = Clamp01(df, value);  // the recipes' bounds
+      } else if (clamped[k]) {
+        value = Clamp(value, low[k], high[k]);
+      }
       color.c[k] = value;
     }
     if ((kFilter == kRich || kFilter == kProgram) && plan.specular) {
@@ -1212,99 +1251,119 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
     return left <= right;
   };
 
+  // Every register of the run's rows, shading by `recipe`.
+  auto draw = [&](auto recipe) {
 #if !HWY_MEM_OPS_MIGHT_FAULT
-  if constexpr (kFilter != kProgram) {
-    // Packing pays where rows are short, a triangle of rows of a few pixels each: where it saves a
-    // fifth of the registers or more, a packed register costing somewhat more than one of a single
-    // row (its lanes' texels lie in several rows, which the sampler gathers).
-    size_t pixels = 0;
-    size_t registers = 0;
-    for (int r = 0; r < count; ++r) {
-      if (spans[r].left > spans[r].right) continue;
-      const size_t width = static_cast<size_t>(spans[r].right - spans[r].left + 1);
-      pixels += width;
-      registers += (width + lanes - 1) / lanes;
-    }
-    if (4 * registers > 5 * ((pixels + lanes - 1) / lanes)) {
-      PackedLanes packed;
-      size_t used = 0;
-      VI xs = hn::Zero(di);
-      VI ys = hn::Zero(di);
-      const VF y0 = hn::Set(df, t.y0);
-      auto flush = [&] {
-        const VF fx = hn::Sub(hn::ConvertTo(df, xs), x0);
-        shade(startsAt(hn::Sub(hn::ConvertTo(df, ys), y0)), fx, hn::FirstN(df, used), used, 0, packed, nullptr);
-        packed.count = 0;
-        used = 0;
-      };
+    if constexpr (kFilter != kProgram) {
+      // Packing pays where rows are short, a triangle of rows of a few pixels each: where it saves a
+      // fifth of the registers or more, a packed register costing somewhat more than one of a single
+      // row (its lanes' texels lie in several rows, which the sampler gathers).
+      size_t pixels = 0;
+      size_t registers = 0;
       for (int r = 0; r < count; ++r) {
-        int y;
-        int left;
-        int right;
-        float* depthRow;
-        if (!rowAt(r, y, left, right, depthRow)) continue;
-        uint32_t* out = reinterpret_cast<uint32_t*>(p.target->row(static_cast<UINT>(y)));
-        for (int x = left; x <= right;) {
-          const size_t part = std::min(static_cast<size_t>(right - x + 1), lanes - used);
-          const MF partLanes = hn::AndNot(hn::FirstN(df, used), hn::FirstN(df, used + part));
-          const auto partLanesI = hn::RebindMask(di, partLanes);
-          const int shift = x - static_cast<int>(used);
-          xs = hn::IfThenElse(partLanesI, hn::Add(hn::Iota(di, 0), hn::Set(di, shift)), xs);
-          ys = hn::IfThenElse(partLanesI, hn::Set(di, y), ys);
-          packed.parts[packed.count++] = {out + shift, kDepth ? depthRow + shift : nullptr, partLanes};
-          used += part;
-          x += static_cast<int>(part);
-          if (used == lanes) flush();
-        }
+        if (spans[r].left > spans[r].right) continue;
+        const size_t width = static_cast<size_t>(spans[r].right - spans[r].left + 1);
+        pixels += width;
+        registers += (width + lanes - 1) / lanes;
       }
-      if (used > 0) flush();
-      return;
+      if (4 * registers > 5 * ((pixels + lanes - 1) / lanes)) {
+        PackedLanes packed;
+        size_t used = 0;
+        VI xs = hn::Zero(di);
+        VI ys = hn::Zero(di);
+        const VF y0 = hn::Set(df, t.y0);
+        auto flush = [&] {
+          const VF fx = hn::Sub(hn::ConvertTo(df, xs), x0);
+          shade(recipe, startsAt(hn::Sub(hn::ConvertTo(df, ys), y0)), fx, hn::FirstN(df, used), used, 0, packed, nullptr);
+          packed.count = 0;
+          used = 0;
+        };
+        for (int r = 0; r < count; ++r) {
+          int y;
+          int left;
+          int right;
+          float* depthRow;
+          if (!rowAt(r, y, left, right, depthRow)) continue;
+          uint32_t* out = reinterpret_cast<uint32_t*>(p.target->row(static_cast<UINT>(y)));
+          for (int x = left; x <= right;) {
+            const size_t part = std::min(static_cast<size_t>(right - x + 1), lanes - used);
+            const MF partLanes = hn::AndNot(hn::FirstN(df, used), hn::FirstN(df, used + part));
+            const auto partLanesI = hn::RebindMask(di, partLanes);
+            const int shift = x - static_cast<int>(used);
+            xs = hn::IfThenElse(partLanesI, hn::Add(hn::Iota(di, 0), hn::Set(di, shift)), xs);
+            ys = hn::IfThenElse(partLanesI, hn::Set(di, y), ys);
+            packed.parts[packed.count++] = {out + shift, kDepth ? depthRow + shift : nullptr, partLanes};
+            used += part;
+            x += static_cast<int>(part);
+            if (used == lanes) flush();
+          }
+        }
+        if (used > 0) flush();
+        return;
+      }
     }
-  }
 #endif
 
-  [[maybe_unused]] AlignedFootprints aligned;
-  [[maybe_unused]] bool alignedRun = false;
-  if constexpr (kFilter == kLinear) {
-    int least = std::numeric_limits<int>::max();
-    int most = std::numeric_limits<int>::min();
-    for (int r = 0; r < count; ++r) {
-      if (spans[r].left > spans[r].right) continue;
-      least = std::min(least, spans[r].left);
-      most = std::max(most, spans[r].right);
-    }
-    // Only runs of wide rows pay for the columns and the decoded texel rows.
-    alignedRun = first && least <= most && most - least >= 4 * static_cast<int>(lanes) &&
-                 aligned.Begin(texture, t, c, least, most, static_cast<float>(top) - t.y0);
-  }
-  for (int r = 0; r < count; ++r) {
-    int y;
-    int left;
-    int right;
-    float* depthRow;
-    if (!rowAt(r, y, left, right, depthRow)) continue;
-    const PlaneStarts at = startsAt(hn::Set(df, static_cast<float>(y) - t.y0));
-    uint32_t* out = reinterpret_cast<uint32_t*>(p.target->row(static_cast<UINT>(y)));
-    [[maybe_unused]] bool alignedRow = false;
-    if constexpr (kFilter == kLinear) alignedRow = alignedRun && aligned.Row(at, left, right);
-    for (int x = left; x <= right; x += static_cast<int>(lanes)) {
-      const size_t n = static_cast<size_t>(right - x + 1) < lanes ? static_cast<size_t>(right - x + 1) : lanes;
-      const MF valid = hn::FirstN(df, n);
-      const int lane = (x - left) % kBlockPixels;
-      if constexpr (kFilter == kProgram) {
-        if (lane == 0) {
-          FillBlockWide(p, t, x, y, block);
-          block.count = right - x + 1 < kBlockPixels ? right - x + 1 : kBlockPixels;
-          (*p.program)(block, sampler, colors);
-        }
+    [[maybe_unused]] AlignedFootprints aligned;
+    [[maybe_unused]] bool alignedRun = false;
+    if constexpr (kFilter == kLinear) {
+      int least = std::numeric_limits<int>::max();
+      int most = std::numeric_limits<int>::min();
+      for (int r = 0; r < count; ++r) {
+        if (spans[r].left > spans[r].right) continue;
+        least = std::min(least, spans[r].left);
+        most = std::max(most, spans[r].right);
       }
-      const VF fx = hn::Sub(hn::ConvertTo(df, hn::Add(hn::Iota(di, 0), hn::Set(di, x))), x0);
-      Channels given;
-      bool sampled = false;
-      if constexpr (kFilter == kLinear) sampled = alignedRow && aligned.Sample(x, n, given);
-      shade(at, fx, valid, n, lane, RowLanes{out + x, kDepth ? depthRow + x : nullptr, n}, sampled ? &given : nullptr);
+      // Only runs of wide rows pay for the columns and the decoded texel rows.
+      alignedRun = first && least <= most && most - least >= 4 * static_cast<int>(lanes) &&
+                   aligned.Begin(texture, t, c, least, most, static_cast<float>(top) - t.y0);
+    }
+    for (int r = 0; r < count; ++r) {
+      int y;
+      int left;
+      int right;
+      float* depthRow;
+      if (!rowAt(r, y, left, right, depthRow)) continue;
+      const PlaneStarts at = startsAt(hn::Set(df, static_cast<float>(y) - t.y0));
+      uint32_t* out = reinterpret_cast<uint32_t*>(p.target->row(static_cast<UINT>(y)));
+      [[maybe_unused]] bool alignedRow = false;
+      if constexpr (kFilter == kLinear) alignedRow = alignedRun && aligned.Row(at, left, right);
+      for (int x = left; x <= right; x += static_cast<int>(lanes)) {
+        const size_t n = static_cast<size_t>(right - x + 1) < lanes ? static_cast<size_t>(right - x + 1) : lanes;
+        const MF valid = hn::FirstN(df, n);
+        const int lane = (x - left) % kBlockPixels;
+        if constexpr (kFilter == kProgram) {
+          if (lane == 0) {
+            FillBlockWide(p, t, x, y, block);
+            block.count = right - x + 1 < kBlockPixels ? right - x + 1 : kBlockPixels;
+            (*p.program)(block, sampler, colors);
+          }
+        }
+        const VF fx = hn::Sub(hn::ConvertTo(df, hn::Add(hn::Iota(di, 0), hn::Set(di, x))), x0);
+        const RowLanes lanesAt{out + x, kDepth ? depthRow + x : nullptr, n};
+        if constexpr (kFilter == kLinear) {
+          // Two calls, so that each inlined copy knows whether the texels are given and keeps them in
+          // registers.
+          Channels given;
+          if (alignedRow && aligned.Sample(x, n, given)) {
+            shade(recipe, at, fx, valid, n, lane, lanesAt, &given);
+            continue;
+          }
+        }
+        shade(recipe, at, fx, valid, n, lane, lanesAt, nullptr);
+      }
+    }
+  };
+  if constexpr ((kFilter == kPoint || kFilter == kLinear) && !kDepth) {
+    switch (RecipeOf(plan, timesOne)) {
+      case kTexelTexel: return draw(std::integral_constant<int, kTexelTexel>{});
+      case kTexelModulated: return draw(std::integral_constant<int, kTexelModulated>{});
+      case kModulatedTexel: return draw(std::integral_constant<int, kModulatedTexel>{});
+      case kModulatedModulated: return draw(std::integral_constant<int, kModulatedModulated>{});
+      default: break;
     }
   }
+  draw(std::integral_constant<int, kAnyProduct>{});
 }
 
 template <int kFilter, bool kBlend>

@@ -1,6 +1,7 @@
 // Speed of the software device on the full-target quads the layers draw: bilinear filtering with
 // alpha blending (alone, as a frame of six passes, and through the general pixel stage for
-// comparison), a plain point-sampled copy and an additive bilinear pass, in megapixels per second;
+// comparison), an opaque picture laid over the screen, a plain point-sampled copy and an additive
+// bilinear pass, in megapixels per second;
 // then a clear and present of the whole back buffer. `--threads=N` draws on N threads (default: every
 // core); `--isa=NAME` runs the wide row routines on one instruction set (AVX3, AVX2, SSE4, ...).
 #include <benchmark/benchmark.h>
@@ -23,7 +24,10 @@ struct Vertex {
   float u, v;
 };
 
-enum class Look { kFade, kCopy, kAdditive };
+// kFade: the picture blended in at three quarters; kPicture: the same blend with the picture whole
+// (alpha 1), as a layer lays its picture over the screen; kCopy: point-sampled, unblended;
+// kAdditive: bilinear, added to the target.
+enum class Look { kFade, kPicture, kCopy, kAdditive };
 
 class Scene {
  public:
@@ -62,10 +66,8 @@ class Scene {
     texture_->UnlockRect(0);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    const Vertex quad[4] = {{0, 0, 0, 1, 0xc0ffffff, 0, 0},
-                            {w, 0, 0, 1, 0xc0ffffff, 1, 0},
-                            {0, h, 0, 1, 0xc0ffffff, 0, 1},
-                            {w, h, 0, 1, 0xc0ffffff, 1, 1}};
+    const D3DCOLOR c = look == Look::kPicture ? 0xffffffff : 0xc0ffffff;
+    const Vertex quad[4] = {{0, 0, 0, 1, c, 0, 0}, {w, 0, 0, 1, c, 1, 0}, {0, h, 0, 1, c, 0, 1}, {w, h, 0, 1, c, 1, 1}};
     device_->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1,
                                 D3DPOOL_MANAGED, &buffer_, nullptr);
     void* data = nullptr;
@@ -84,8 +86,9 @@ class Scene {
       device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     } else {
       device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-      device_->SetRenderState(D3DRS_SRCBLEND, look == Look::kFade ? D3DBLEND_SRCALPHA : D3DBLEND_ONE);
-      device_->SetRenderState(D3DRS_DESTBLEND, look == Look::kFade ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
+      const bool over = look != Look::kAdditive;
+      device_->SetRenderState(D3DRS_SRCBLEND, over ? D3DBLEND_SRCALPHA : D3DBLEND_ONE);
+      device_->SetRenderState(D3DRS_DESTBLEND, over ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
       device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
       device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     }
@@ -155,6 +158,7 @@ void ClearAndPresent(benchmark::State& state) {
 
 void TexturedBlendedQuad(benchmark::State& state) { Run(state, 1); }
 void FrameOfSixPasses(benchmark::State& state) { Run(state, 6); }
+void OpaquePicture(benchmark::State& state) { Run(state, 1, Look::kPicture); }
 void PlainCopy(benchmark::State& state) { Run(state, 1, Look::kCopy); }
 void AdditiveQuad(benchmark::State& state) { Run(state, 1, Look::kAdditive); }
 void TexturedBlendedQuadGeneralStage(benchmark::State& state) {
@@ -165,6 +169,7 @@ void TexturedBlendedQuadGeneralStage(benchmark::State& state) {
 
 BENCHMARK(TexturedBlendedQuad)->Args({1280, 720})->Args({1920, 1080})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameOfSixPasses)->Args({1280, 720})->Args({1920, 1080})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OpaquePicture)->Args({1280, 720})->Args({1920, 1080})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainCopy)->Args({1280, 720})->Args({1920, 1080})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(AdditiveQuad)->Args({1280, 720})->Args({1920, 1080})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TexturedBlendedQuadGeneralStage)
