@@ -461,8 +461,16 @@ struct Texture {
     // At a V8U8 row's right edge the last lane's word may lie past the window (its right texel is
     // then in the same word, but the lookup cannot reach it).
     if (!narrow && !hn::AllTrue(di, hn::And(hn::Gt(left, hn::Set(di, -1)), hn::Lt(left, hn::Set(di, lanes))))) {
-      const int least = hn::GetLane(hn::MinOfLanes(di, xs));
-      const int most = hn::GetLane(hn::MaxOfLanes(di, xs));
+      // Lookups along a row move one way, so the first and last lanes mostly hold the least and
+      // most columns; the reductions over every lane are needed only where some lane lies beyond.
+      const int first = hn::GetLane(xs);
+      const int last = hn::ExtractLane(xs, static_cast<size_t>(lanes - 1));
+      int least = std::min(first, last);
+      int most = std::max(first, last);
+      if (!hn::AllTrue(di, hn::And(hn::Gt(xs, hn::Set(di, least - 1)), hn::Lt(xs, hn::Set(di, most + 1))))) {
+        least = hn::GetLane(hn::MinOfLanes(di, xs));
+        most = hn::GetLane(hn::MaxOfLanes(di, xs));
+      }
       const int columns = ((most + 1) >> shift) + 1 - (least >> shift);
       wide = columns > lanes + 1;
       window = wide ? 2 * lanes : lanes + 1;

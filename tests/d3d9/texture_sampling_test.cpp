@@ -216,6 +216,7 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
     float du, dv;  // the step from lane to lane, in texels
     bool fromRight = false;
     bool fromBottom = false;  // v0 from the bottom edge
+    float wobble = 0.f;       // every third lane moved along the row by this many texels more
   };
   const Line lines[] = {
       {"copy", 0.5f, 2.5f, 1.f, 0.f},
@@ -239,6 +240,10 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
       {"magnified off the bottom edge", 1.3f, 2.5f, 0.37f, 0.f, false, true},
       {"beyond the largest column index", 3.0e9f, 2.5f, 1.f, 0.f},
       {"beyond the least column index", -3.0e9f, 2.5f, 1.f, 0.f},
+      // A distortion that moves some lanes beyond the first and last lanes' columns.
+      {"wobbling to the right", 1.6f, 2.5f, 0.9f, 0.f, false, false, 2.7f},
+      {"wobbling to the left", -1.3f, 2.5f, -0.9f, 0.f, true, false, 3.1f},
+      {"wobbling back", 1.2f, 3.5f, 0.8f, 0.f, false, false, -2.9f},
   };
   const DWORD modes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER};
   for (const Texture& t : textures) {
@@ -262,7 +267,8 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
         float vs[d3d9::kBlockPixels];
         for (int i = 0; i < d3d9::kBlockPixels; ++i) {
           const float u0 = line.fromRight ? static_cast<float>(t.width) + line.u0 : line.u0;
-          us[i] = (u0 + line.du * static_cast<float>(i)) / static_cast<float>(t.width);
+          const float wobble = i % 3 == 1 ? line.wobble : 0.f;
+          us[i] = (u0 + line.du * static_cast<float>(i) + wobble) / static_cast<float>(t.width);
           const float v0 = line.fromBottom ? static_cast<float>(t.height) + line.v0 : line.v0;
           vs[i] = (v0 + line.dv * static_cast<float>(i)) / static_cast<float>(t.height);
         }
