@@ -961,12 +961,14 @@ enum Recipe { kAnyProduct, kTexelTexel, kTexelModulated, kModulatedTexel, kModul
 constexpr bool ModulatesColour(int recipe) { return recipe == kModulatedTexel || recipe == kModulatedModulated; }
 constexpr bool ModulatesAlpha(int recipe) { return recipe == kTexelModulated || recipe == kModulatedModulated; }
 
-// The recipe of a plan; `timesOne` marks the channels whose second argument is the constant 1.
-inline Recipe RecipeOf(const SpanPlan& plan, const bool* timesOne) {
+// The recipe of a plan; `timesOne` marks the channels whose second argument is the constant 1, and
+// `diffuseOne` those whose diffuse colour is exactly 1 at every pixel, by which a texel times it is
+// the texel.
+inline Recipe RecipeOf(const SpanPlan& plan, const bool* timesOne, const bool* diffuseOne) {
   // 0: the texel, 1: the texel times the diffuse colour, -1: anything else.
   auto product = [&](int k) {
     if (plan.arg1[k] != SpanSource::kTexel || plan.low[k] != 0.f || plan.high[k] != 1.f) return -1;
-    if (timesOne[k]) return 0;
+    if (timesOne[k] || (plan.arg2[k] == SpanSource::kDiffuse && diffuseOne[k])) return 0;
     return plan.arg2[k] == SpanSource::kDiffuse ? 1 : -1;
   };
   const int colour = product(0);
@@ -1013,7 +1015,11 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
   constexpr int c = 2 + kTexcoord;
   constexpr int channel[4] = {d + 2, d + 1, d, d + 3};
   VF colorStep[4];
-  for (int k = 0; k < 4; ++k) colorStep[k] = step(channel[k]);
+  bool flatRow[4];
+  for (int k = 0; k < 4; ++k) {
+    colorStep[k] = step(channel[k]);
+    flatRow[k] = t.ddx[channel[k]] == 0.f;
+  }
   const VF zStep = step(0);
   const VF qStep = step(1);
   const bool first = kFilter != kNone && kFilter != kProgram && p.texcoordStages > 0;
@@ -1105,7 +1111,9 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
     Channels color{};
     if (diffuse) {
       for (int k = 0; k < 4; ++k) {
-        if (k == 3 ? kAlphaDiffuse : kColourDiffuse) color.c[k] = hn::Add(at.color[k], hn::Mul(colorStep[k], fx));
+        if (!(k == 3 ? kAlphaDiffuse : kColourDiffuse)) continue;
+        // A plane that does not change along the row is its start at every pixel: start + 0 * x.
+        color.c[k] = flatRow[k] ? at.color[k] : hn::Add(at.color[k], hn::Mul(colorStep[k], fx));
       }
     }
     // Only the planes that the register goes on to read are stepped to it.
@@ -1363,7 +1371,13 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
     }
   };
   if constexpr ((kFilter == kPoint || kFilter == kLinear) && !kDepth) {
-    switch (RecipeOf(plan, timesOne)) {
+    // A quad of one colour has planes that do not change; where a channel's is 1 (a white picture at
+    // full strength), plane + 0 * x is that 1 at every pixel and a texel times it the texel.
+    bool diffuseOne[4];
+    for (int k = 0; k < 4; ++k) {
+      diffuseOne[k] = !perspective && t.ddx[channel[k]] == 0.f && t.ddy[channel[k]] == 0.f && t.base[channel[k]] == 1.f;
+    }
+    switch (RecipeOf(plan, timesOne, diffuseOne)) {
       case kTexelTexel: return draw(std::integral_constant<int, kTexelTexel>{});
       case kTexelModulated: return draw(std::integral_constant<int, kTexelModulated>{});
       case kModulatedTexel: return draw(std::integral_constant<int, kModulatedTexel>{});
