@@ -11,7 +11,18 @@
 
 namespace {
 
-class PixelProgramTest : public DeviceTest {};
+class PixelProgramTest : public DeviceTest {
+ protected:
+  // A render-target texture of the given size, made the device's target with depth off.
+  void DrawInto(UINT width, UINT height, Holder<IDirect3DTexture9>& texture, Holder<IDirect3DSurface9>& target) {
+    EXPECT_EQ(device_->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                     texture.Out(), nullptr),
+              S_OK);
+    EXPECT_EQ(texture->GetSurfaceLevel(0, target.Out()), S_OK);
+    device_->SetRenderTarget(0, target.Get());
+    device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  }
+};
 
 uint32_t Hash(UINT x, UINT y, uint32_t salt) {
   uint32_t h = (x * 73856093u) ^ (y * 19349663u) ^ salt;
@@ -36,12 +47,7 @@ TEST_F(PixelProgramTest, TheWrittenOutAlphaBlendMatchesTheGeneralBlend) {
   auto draw = [&](bool separateAlpha) {
     Holder<IDirect3DTexture9> texture;
     Holder<IDirect3DSurface9> target;
-    EXPECT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                     texture.Out(), nullptr),
-              S_OK);
-    EXPECT_EQ(texture->GetSurfaceLevel(0, target.Out()), S_OK);
-    device_->SetRenderTarget(0, target.Get());
-    device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    DrawInto(kWidth, kHeight, texture, target);
     device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
     d3d9::SetPixelProgram(device_, copy);
@@ -116,12 +122,7 @@ TEST_F(PixelProgramTest, ChannelsBeyondTheByteRangeEncodeAsTheGeneralStageEncode
     d3d9::UseGeneralPixelStageOnly(general);
     Holder<IDirect3DTexture9> texture;
     Holder<IDirect3DSurface9> target;
-    EXPECT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                     texture.Out(), nullptr),
-              S_OK);
-    EXPECT_EQ(texture->GetSurfaceLevel(0, target.Out()), S_OK);
-    device_->SetRenderTarget(0, target.Get());
-    device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    DrawInto(kWidth, kHeight, texture, target);
     device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device_->SetTexture(0, under.Get());
     EXPECT_EQ(Draw(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, D3DPT_TRIANGLESTRIP, 2, TargetQuad(0xffffffffu)),
