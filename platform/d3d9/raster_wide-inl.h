@@ -97,13 +97,12 @@ HWY_INLINE VI TruncateInRange(VF f) {
 
 // std::floor of values within +-kLimit, as integers.
 HWY_INLINE VI FloorToInt(DF df, VF f) {
-  const DI di;
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4
   (void)df;
-  (void)di;
   return TruncateInRange(hn::Floor(f));  // one rounding instruction and one conversion
 #else
-  const VI i = hn::ConvertTo(di, f);
+  const DI di;
+  const VI i = TruncateInRange(f);
   const MF above = hn::Gt(hn::ConvertTo(df, i), f);
   return hn::IfThenElse(hn::RebindMask(di, above), hn::Sub(i, hn::Set(di, 1)), i);
 #endif
