@@ -6,12 +6,14 @@
 
 #include <windows.h>
 
+#include "platform/win32/surface_memory.h"
+
 namespace win32 {
 
 struct Surface {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;  // row-major, width * height
+  std::vector<uint32_t, SurfaceAllocator<uint32_t>> pixels;  // row-major, width * height
 };
 
 // The largest side of a surface that is drawn and shown, a window's or a swap chain's: beyond every

@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 
 namespace win32::x11 {
@@ -42,6 +43,8 @@ struct Connection {
   std::map<unsigned long, Drawable> drawn;  // windows frames are shown in
   std::set<unsigned long> refused;    // windows whose visual frames cannot be put into
   std::set<unsigned long> topLevel;  // the stand-in's windows placed in screen coordinates
+  bool sharing = false;  // surfaces are shown from memory shared with the server
+  std::map<int, XShmSegmentInfo> segments;  // the segments the server has mapped
 };
 
 // Kept when the connection closes: the monitors stay where they are.
@@ -55,6 +58,58 @@ bool TakesFrames(const XWindowAttributes& attributes) {
   const Visual* visual = attributes.visual;
   return (attributes.depth == 24 || attributes.depth == 32) && visual != nullptr && visual->c_class == TrueColor &&
          visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+}
+
+std::atomic<int> g_errors{0};
+
+// Gives back the server's mapping of a segment. The lock is held.
+void Detach(::Display* display, XShmSegmentInfo& segment) {
+  XShmDetach(display, &segment);
+  // Once the server has done so, the program may unmap and free the memory.
+  XSync(display, False);
+}
+
+// The server's mapping of segment `id`, made on first use; null, with sharing given up for the
+// connection, where the server cannot map it (a server on another machine cannot).
+XShmSegmentInfo* Attached(Connection& connection, int id, char* memory) {
+  const auto found = connection.segments.find(id);
+  if (found != connection.segments.end()) return &found->second;
+  XShmSegmentInfo segment{};
+  segment.shmid = id;
+  segment.shmaddr = memory;
+  segment.readOnly = True;
+  const int errors = g_errors.load();
+  const bool attached = XShmAttach(connection.display, &segment) != False;
+  XSync(connection.display, False);
+  if (!attached || g_errors.load() != errors) {
+    connection.sharing = false;
+    return nullptr;
+  }
+  return &connection.segments.emplace(id, segment).first->second;
+}
+
+// Shows `surface`, held in segment `id`, in `window` without copying it; false where that cannot be.
+// The lock is held.
+bool ShowShared(Connection& connection, unsigned long window, const Drawable& target, const Surface& surface, int id) {
+  ::Display* display = connection.display;
+  char* memory = reinterpret_cast<char*>(const_cast<uint32_t*>(surface.pixels.data()));
+  XShmSegmentInfo* segment = Attached(connection, id, memory);
+  if (segment == nullptr) return false;
+  XImage* image = XShmCreateImage(display, target.visual, static_cast<unsigned>(target.depth), ZPixmap, memory, segment,
+                                  static_cast<unsigned>(surface.width), static_cast<unsigned>(surface.height));
+  if (image == nullptr) return false;
+  // The surface's words are shown as they are: the image must take them in the same layout.
+  const bool same = image->bits_per_pixel == 32 && image->bytes_per_line == surface.width * 4 &&
+                    image->byte_order == LSBFirst;
+  if (same) {
+    XShmPutImage(display, window, target.context, image, 0, 0, 0, 0, static_cast<unsigned>(surface.width),
+                 static_cast<unsigned>(surface.height), False);
+  }
+  // The memory is the surface's and the segment's description the connection's.
+  image->data = nullptr;
+  image->obdata = nullptr;
+  XDestroyImage(image);
+  return same;
 }
 
 // Forgets what was kept for drawing into `window`. The lock is held.
@@ -73,8 +128,6 @@ Connection& Get() {
   static Connection* connection = new Connection;
   return *connection;
 }
-
-std::atomic<int> g_errors{0};
 
 // A bad foreign id or a window that went away must not end the process, as Xlib's default
 // handler would: the failing request is only counted.
@@ -95,6 +148,9 @@ int CountError(::Display*, XErrorEvent*) {
     return nullptr;
   }
   XSetErrorHandler(CountError);
+  // A frame in memory shared with the server costs it one copy, where through the connection it
+  // costs both sides copies and system calls.
+  connection.sharing = XShmQueryExtension(connection.display) != False;
   connection.protocols = XInternAtom(connection.display, "WM_PROTOCOLS", False);
   connection.deleteWindow = XInternAtom(connection.display, "WM_DELETE_WINDOW", False);
   return connection.display;
@@ -212,6 +268,7 @@ void Close() {
   std::lock_guard lock(connection.mutex);
   if (connection.display != nullptr) {
     if (connection.blank != 0) XFreeCursor(connection.display, connection.blank);
+    for (auto& [id, segment] : connection.segments) Detach(connection.display, segment);
     for (const auto& [window, drawable] : connection.drawn) XFreeGC(connection.display, drawable.context);
     XCloseDisplay(connection.display);
   }
@@ -219,6 +276,7 @@ void Close() {
   connection.blank = 0;
   connection.watched.clear();
   connection.drawn.clear();
+  connection.segments.clear();
   connection.refused.clear();
   connection.topLevel.clear();
   connection.tried = false;
@@ -310,6 +368,14 @@ void ShowSurface(unsigned long window, const Surface& surface) {
     drawable = connection.drawn.emplace(window, made).first;
   }
   const Drawable& target = drawable->second;
+  if (connection.sharing) {
+    const int id = SurfaceSegment(surface.pixels.data());
+    if (id >= 0 && ShowShared(connection, window, target, surface, id)) {
+      // The server has read the memory once the call returns: the next frame may be drawn into it.
+      XSync(display, False);
+      return;
+    }
+  }
   // X8R8G8B8 in memory order is what a TrueColor image of 32 bits per pixel holds.
   XImage* image = XCreateImage(display, target.visual, static_cast<unsigned>(target.depth), ZPixmap, 0,
                                reinterpret_cast<char*>(const_cast<uint32_t*>(surface.pixels.data())), surface.width,
@@ -321,6 +387,21 @@ void ShowSurface(unsigned long window, const Surface& surface) {
   XDestroyImage(image);
   // Once the call returns, the picture is on the screen for every other client too.
   XSync(display, False);
+}
+
+bool SharesMemory() {
+  Connection& connection = Get();
+  std::lock_guard lock(connection.mutex);
+  return Open(connection) != nullptr && connection.sharing;
+}
+
+void ForgetSegment(int id) {
+  Connection& connection = Get();
+  std::lock_guard lock(connection.mutex);
+  const auto it = connection.segments.find(id);
+  if (it == connection.segments.end()) return;
+  Detach(connection.display, it->second);
+  connection.segments.erase(it);
 }
 
 void HideCursor(unsigned long window, bool hidden) {

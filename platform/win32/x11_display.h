@@ -23,6 +23,11 @@ unsigned long CreateNativeWindow(unsigned long parent, const RECT& client, bool 
 void DestroyNativeWindow(unsigned long window);
 void MoveNativeWindow(unsigned long window, const RECT& client);
 void ShowSurface(unsigned long window, const Surface& surface);
+// Whether the server maps memory the program shares with it (surface_memory), so that a surface
+// held in such memory is shown without being copied.
+bool SharesMemory();
+// The server lets go of shared segment `id`, which is about to be freed.
+void ForgetSegment(int id);
 void HideCursor(unsigned long window, bool hidden);
 void SetNativeTitle(unsigned long window, const std::u16string& title);
 // Asks the window manager to keep `window` (a dialog) above `owner` and to treat it as its child.

@@ -302,7 +302,7 @@ TEST_F(SettingsDialogTest, TheBannerIsPaintedAtItsOwnSizeTwelvePixelsIn) {
     const win32::Surface* painted = win32::WindowSurface(dialog);
     ASSERT_NE(painted, nullptr);
     ASSERT_GE(painted->width, static_cast<int>(width + 24));
-    surface = painted->pixels;
+    surface.assign(painted->pixels.begin(), painted->pixels.end());
     surfaceWidth = painted->width;
     win32::ClickControl(dialog, IDCANCEL);
   });

@@ -22,7 +22,7 @@ int KeepGoing(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-XvfbServer::XvfbServer(const char* screen) {
+XvfbServer::XvfbServer(const char* screen, bool sharedMemory) {
   if (access(kXvfb, X_OK) != 0) return;
   // Once, before any connection of the program's own code in this process, which sets its own.
   static std::once_flag handled;
@@ -34,7 +34,7 @@ XvfbServer::XvfbServer(const char* screen) {
   // A black root window (-br), so that anything else on the screen was drawn by a client; no reset
   // when the last client leaves, which would refuse the next test's connection for a moment.
   const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-br", "-noreset",
-                        "-nolisten", "tcp", nullptr};
+                        "-nolisten", "tcp", sharedMemory ? nullptr : "-extension", "MIT-SHM", nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);

@@ -7,7 +7,9 @@
 
 class XvfbServer {
  public:
-  explicit XvfbServer(const char* screen = "640x480x24");
+  // Without `sharedMemory` the server offers no memory shared with its clients, as a server on
+  // another machine cannot.
+  explicit XvfbServer(const char* screen = "640x480x24", bool sharedMemory = true);
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;

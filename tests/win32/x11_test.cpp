@@ -83,9 +83,63 @@ class X11Test : public WindowTest {
     XFlush(viewer_);
   }
 
+  // Frames of changing sizes in a popup, each read back from the screen whole; `shared` tells
+  // whether the window's pixels are to be memory the server maps as well.
+  void ExpectEveryFrameShown(bool shared) {
+    HWND window = Make(WS_POPUP | WS_VISIBLE, {16, 24, 16 + 320, 24 + 240}, nullptr, WS_EX_TOPMOST);
+    ASSERT_NE(window, nullptr);
+    MSG message{};
+    ASSERT_TRUE(Await(WM_PAINT, message));
+    DispatchMessageW(&message);
+    struct Frame {
+      int width, height;
+      uint32_t colour;
+    };
+    for (const Frame& frame : {Frame{320, 240, 0x3366CC}, Frame{400, 200, 0x884422}, Frame{320, 240, 0x11AA55}}) {
+      SCOPED_TRACE(frame.width);
+      ASSERT_TRUE(SetWindowPos(window, nullptr, 16, 24, frame.width, frame.height, SWP_NOACTIVATE));
+      win32::Surface* surface = win32::WindowSurface(window);
+      ASSERT_EQ(surface->width, frame.width);
+      ASSERT_EQ(surface->height, frame.height);
+      EXPECT_EQ(win32::SurfaceSegment(surface->pixels.data()) >= 0, shared);
+      std::fill(surface->pixels.begin(), surface->pixels.end(), frame.colour);
+      surface->pixels.back() = 0xFF8000u;
+      win32::PresentWindow(window);
+      XImage* image = XGetImage(viewer_, DefaultRootWindow(viewer_), 16, 24, static_cast<unsigned>(frame.width),
+                                static_cast<unsigned>(frame.height), AllPlanes, ZPixmap);
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, frame.colour);
+      EXPECT_EQ(XGetPixel(image, frame.width - 2, frame.height - 1) & 0xFFFFFF, frame.colour);
+      EXPECT_EQ(XGetPixel(image, frame.width - 1, frame.height - 1) & 0xFFFFFF, 0xFF8000u);
+      XDestroyImage(image);
+    }
+  }
+
   static inline std::unique_ptr<XvfbServer> server_;
   ::Display* viewer_ = nullptr;
 };
+
+// Frames go through memory shared with the server where it offers that, and through the
+// connection where it does not, as on a server of another machine.
+TEST_F(X11Test, FramesShowThroughMemorySharedWithTheServer) { ExpectEveryFrameShown(true); }
+
+TEST_F(X11Test, FramesShowOnAServerThatSharesNoMemory) {
+  XvfbServer unshared("640x480x24", false);
+  if (unshared.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+  setenv("DISPLAY", unshared.display().c_str(), 1);
+  ::Display* viewer = XOpenDisplay(unshared.display().c_str());
+  ASSERT_NE(viewer, nullptr);
+  int opcode = 0;
+  int event = 0;
+  int error = 0;
+  EXPECT_FALSE(XQueryExtension(viewer, "MIT-SHM", &opcode, &event, &error));
+  std::swap(viewer, viewer_);
+  ExpectEveryFrameShown(false);
+  std::swap(viewer, viewer_);
+  XCloseDisplay(viewer);
+  win32::ResetWindowing();
+  setenv("DISPLAY", server_->display().c_str(), 1);
+}
 
 TEST_F(X11Test, PopupShowsItsSurfaceAndInputArrivesAsWindowsMessages) {
   HWND window = Make(WS_POPUP | WS_VISIBLE, {16, 24, 16 + 64, 24 + 48}, nullptr, WS_EX_TOPMOST);
