@@ -47,6 +47,20 @@ constexpr size_t kMostLanes = HWY_MAX_BYTES / sizeof(float);
 // Four channels of a group of pixels, in the byte order of a 32-bit pixel: blue, green, red, alpha.
 struct Channels {
   VF c[4];
+
+  // Zeroed and copied a register at a time: as a whole the compiler clears the struct with a string
+  // instruction and copies it in halves through memory, read back in full registers, which stalls
+  // every register of pixels on AVX2.
+  Channels() {
+    for (int k = 0; k < 4; ++k) c[k] = hn::Zero(DF());
+  }
+  Channels(const Channels& other) {
+    for (int k = 0; k < 4; ++k) c[k] = other.c[k];
+  }
+  Channels& operator=(const Channels& other) {
+    for (int k = 0; k < 4; ++k) c[k] = other.c[k];
+    return *this;
+  }
 };
 
 // n values from `from` (n at most a register's lanes); the rest read as zero.
