@@ -213,6 +213,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND window, const _RGNDATA*) 
   win32::Surface* surface = win32::WindowSurface(target);
   if (surface == nullptr || surface->width <= 0 || surface->height <= 0) return S_OK;
   // The back buffer fills the window's client area, scaled by nearest pixel when the sizes differ.
+  backBuffer_->FinishHeldClear();
   const Surface& back = *backBuffer_;
   const auto sw = static_cast<UINT>(surface->width);
   const auto sh = static_cast<UINT>(surface->height);
@@ -417,16 +418,23 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
       const LONG y2 = std::min({r.y2, whole.y2, static_cast<LONG>(target.height())});
       uint32_t pixel = 0;
       std::memcpy(&pixel, encoded, std::min<size_t>(bytes, 4));
-      ForEachRowBand(y1, y2, x2 - x1, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-          uint8_t* row = target.row(static_cast<UINT>(y)) + static_cast<size_t>(x1) * bytes;
-          if (bytes == 4) {
-            FillRow(reinterpret_cast<uint32_t*>(row), static_cast<size_t>(x2 - x1), pixel);
-          } else {
-            for (LONG x = x1; x < x2; ++x) std::memcpy(row + static_cast<size_t>(x - x1) * bytes, encoded, bytes);
+      // A clear of the whole target waits for the draws that follow it (Surface::HoldClear).
+      if (bytes == 4 && x1 <= 0 && y1 <= 0 && x2 >= static_cast<LONG>(target.width()) &&
+          y2 >= static_cast<LONG>(target.height())) {
+        target.HoldClear(pixel);
+      } else {
+        target.FinishHeldClear();
+        ForEachRowBand(y1, y2, x2 - x1, [&](int begin, int end) {
+          for (int y = begin; y < end; ++y) {
+            uint8_t* row = target.row(static_cast<UINT>(y)) + static_cast<size_t>(x1) * bytes;
+            if (bytes == 4) {
+              FillRow(reinterpret_cast<uint32_t*>(row), static_cast<size_t>(x2 - x1), pixel);
+            } else {
+              for (LONG x = x1; x < x2; ++x) std::memcpy(row + static_cast<size_t>(x - x1) * bytes, encoded, bytes);
+            }
           }
-        }
-      });
+        });
+      }
     }
     if (flags & D3DCLEAR_ZBUFFER) {
       const LONG x2 = std::min({r.x2, whole.x2, static_cast<LONG>(depth->width())});

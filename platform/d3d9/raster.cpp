@@ -244,6 +244,7 @@ PixelState MakePixelState(const DeviceState& s, Surface* target, Surface* depth,
     TextureView& view = p.views[i];
     if (auto* texture = dynamic_cast<Texture*>(s.textures[i])) {
       Surface& level = texture->level(0);
+      level.FinishHeldClear();  // sampled as a whole
       view.bits = level.row(0);
       view.width = static_cast<int>(level.width());
       view.height = static_cast<int>(level.height());
@@ -500,7 +501,7 @@ void RasterizeRows(const PixelState& p, const Triangle& t, int rowBegin, int row
     const float fy = static_cast<float>(y) - t.y0;
     for (int k = 0; k < count; ++k) rowStart[k] = t.base[k] + t.ddy[k] * fy;
 
-    uint8_t* out = target.row(static_cast<UINT>(y));
+    uint8_t* out = target.RowToDraw(static_cast<UINT>(y));
     float* depthRow = depth != nullptr && y < depthHeight ? depth->depth() + static_cast<size_t>(y) * depthWidth : nullptr;
     for (int64_t xi = left; xi <= right; ++xi) {
       const int x = static_cast<int>(xi);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/d3d9/bands.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/formats.h"
+#include "platform/d3d9/surface_rows.h"
 #include "platform/machine/machine.h"
 
 namespace d3d9 {
@@ -78,6 +80,27 @@ HRESULT Surface::GetDevice(IDirect3DDevice9** device) {
   return container_ != nullptr ? container_->GetDevice(device) : link_->GetDevice(device);
 }
 
+void Surface::HoldClear(uint32_t pixel) {
+  heldRows_.assign(height_, 1);
+  heldPixel_ = pixel;
+  held_ = true;
+}
+
+void Surface::TakeHeldClear(UINT y) {
+  FillRow(reinterpret_cast<uint32_t*>(row(y)), width_, heldPixel_);
+  heldRows_[y] = 0;
+}
+
+void Surface::FinishHeldClear() {
+  if (!held_) return;
+  ForEachRowBand(0, static_cast<int>(height_), static_cast<int>(width_), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      if (heldRows_[static_cast<size_t>(y)] != 0) TakeHeldClear(static_cast<UINT>(y));
+    }
+  });
+  held_ = false;
+}
+
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
   if (desc == nullptr) return D3DERR_INVALIDCALL;
   *desc = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, usage_, pool_, D3DMULTISAMPLE_NONE, 0, width_, height_};
@@ -92,6 +115,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
   RECT whole{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
   const RECT& r = rect != nullptr ? *rect : whole;
   if (!ValidRect(r, width_, height_)) return D3DERR_INVALIDCALL;
+  FinishHeldClear();
   locked->Pitch = static_cast<INT>(pitch_);
   locked->pBits = row(static_cast<UINT>(r.top)) + static_cast<size_t>(r.left) * BytesPerTexel(format_);
   locked_ = true;

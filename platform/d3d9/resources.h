@@ -50,8 +50,22 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   UINT height() const { return height_; }
   D3DFORMAT format() const { return format_; }
   UINT pitch() const { return pitch_; }
+  // Row y as it is in memory: what reads or writes the surface other than a draw into it finishes a
+  // held clear (FinishHeldClear) first.
   uint8_t* row(UINT y) { return bytes_.data() + static_cast<size_t>(y) * pitch_; }
   const uint8_t* row(UINT y) const { return bytes_.data() + static_cast<size_t>(y) * pitch_; }
+  // A clear of the whole colour surface to `pixel` (four bytes a texel), held back: a draw into the
+  // surface gives each row it touches the clear first (RowToDraw), while the row is in its thread's
+  // cache, and FinishHeldClear gives it to the rows no draw touched. A frame that clears a target
+  // and draws over it then writes each row once, where the clear would write the whole surface out
+  // and the draw read it back.
+  void HoldClear(uint32_t pixel);
+  void FinishHeldClear();
+  // Row y for the thread that draws it: each row of a draw is drawn by one thread.
+  uint8_t* RowToDraw(UINT y) {
+    if (held_ && heldRows_[y] != 0) TakeHeldClear(y);
+    return row(y);
+  }
   // Depth values (0..1) of a depth surface, row-major.
   float* depth() { return depth_.data(); }
   // The value of a clear of the whole depth surface that the device holds back until a draw tests
@@ -72,7 +86,14 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   std::vector<uint8_t> bytes_;
   std::vector<float> depth_;
   std::optional<float> waitingClear_;
+  // The held clear: its value and the rows that do not yet show it. Changed on the device's thread
+  // alone, outside draws; during a draw each row's mark is the drawing thread's.
+  bool held_ = false;
+  uint32_t heldPixel_ = 0;
+  std::vector<uint8_t> heldRows_;
   bool locked_ = false;
+
+  void TakeHeldClear(UINT y);
 };
 
 class Texture final : public ComObject<IDirect3DTexture9> {

@@ -1,5 +1,6 @@
 // The device's life: scenes, loss and Reset, render targets, Clear, references, failures, Present.
 #include "device_fixture.h"
+#include "platform/d3d9/raster_span.h"
 #include "platform/d3d9/raster_wide.h"
 #include "platform/d3d9/recorder.h"
 #include "platform/win32/surface.h"
@@ -453,6 +454,64 @@ TEST_F(DeviceTest, LargeClearsKeepToTheirRectanglesAndTheViewportAndPresentCopie
     }
   }
   d3d9::UseWideTarget("");
+}
+
+// A clear of a whole target is held back until a draw reaches each row or something else reads the
+// target: a blend over it, a present, a lock or a texture read must each see it.
+TEST_F(DeviceTest, AWholeClearShowsUnderAndBesideTheDrawsThatFollowIt) {
+  Close();
+  machine::Install(machine::DefaultMachine());
+  Open(517, 301);
+  auto quad = [](float x0, float y0, float x1, float y1, D3DCOLOR color) {
+    return std::vector<ScreenColorVertex>{
+        {x0, y0, 0, 1, color}, {x1, y0, 0, 1, color}, {x0, y1, 0, 1, color}, {x1, y1, 0, 1, color}};
+  };
+  Holder<IDirect3DTexture9> texture;
+  ASSERT_EQ(device_->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, texture.Out(),
+                                   nullptr),
+            S_OK);
+  Holder<IDirect3DSurface9> level;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, level.Out()), S_OK);
+  Holder<IDirect3DSurface9> back;
+  ASSERT_EQ(device_->GetRenderTarget(0, back.Out()), S_OK);
+  for (const bool general : {false, true}) {
+    SCOPED_TRACE(general ? "general stage" : "wide rows");
+    d3d9::UseGeneralPixelStageOnly(general);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    // Blue at half strength over a red clear, rows below it left to the clear.
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffff0000, 1.f, 0), S_OK);
+    ASSERT_EQ(Draw(D3DFVF_XYZRHW | D3DFVF_DIFFUSE, D3DPT_TRIANGLESTRIP, 2, quad(50, 40, 150, 140, 0x800000ff)), S_OK);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+    const win32::Surface* surface = win32::WindowSurface(window_);
+    ASSERT_NE(surface, nullptr);
+    auto shown = [&](int x, int y) { return surface->pixels[static_cast<size_t>(y) * 517 + x] & 0xffffff; };
+    EXPECT_EQ(shown(100, 90), 0x7f0080u);
+    EXPECT_EQ(shown(10, 90), 0xff0000u);
+    EXPECT_EQ(shown(300, 250), 0xff0000u);
+
+    // A texture cleared green whose top rows are then drawn blue, read whole onto the back buffer.
+    ASSERT_EQ(device_->SetRenderTarget(0, level.Get()), S_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.f, 0), S_OK);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    ASSERT_EQ(Draw(D3DFVF_XYZRHW | D3DFVF_DIFFUSE, D3DPT_TRIANGLESTRIP, 2, quad(0, 0, 64, 32, 0xff0000ff)), S_OK);
+    ASSERT_EQ(device_->SetRenderTarget(0, back.Get()), S_OK);
+    device_->SetTexture(0, texture.Get());
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    ASSERT_EQ(Draw(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, D3DPT_TRIANGLESTRIP, 2, TargetQuad(0xffffffff)), S_OK);
+    device_->SetTexture(0, nullptr);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    EXPECT_EQ(Pixel(100, 20) & 0xffffff, 0x0000ffu);
+    EXPECT_EQ(Pixel(100, 280) & 0xffffff, 0x00ff00u);
+    // Read by a lock, never drawn into.
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff123456, 1.f, 0), S_OK);
+    for (uint32_t pixel : ReadBackBuffer()) ASSERT_EQ(pixel & 0xffffff, 0x123456u);
+  }
+  d3d9::UseGeneralPixelStageOnly(false);
 }
 
 TEST_F(DeviceTest, TheRecorderLogsEachCallWithTheStateItWasMadeUnder) {
