@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,8 +29,7 @@ class FramesTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     directory = std::filesystem::temp_directory_path() /
-                ("copperleaf-frames-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 std::to_string(reinterpret_cast<uintptr_t>(this)));
+                ("copperleaf-frames-" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     std::filesystem::create_directories(directory);
     setenv("COPPERLEAF_FRAMES", directory.c_str(), 1);
   }
