@@ -33,6 +33,7 @@ XvfbServer::XvfbServer(const char* screen, bool sharedMemory) {
   const std::string fd = std::to_string(pipeEnds[1]);
   // A black root window (-br), so that anything else on the screen was drawn by a client; no reset
   // when the last client leaves, which would refuse the next test's connection for a moment.
+  // With shared memory the list ends after "tcp"; without it, it goes on to turn the extension off.
   const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-br", "-noreset",
                         "-nolisten", "tcp", sharedMemory ? nullptr : "-extension", "MIT-SHM", nullptr};
   posix_spawn_file_actions_t actions;
