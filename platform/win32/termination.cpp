@@ -130,6 +130,8 @@ void WatchTheEnd(void (*atRequest)()) {
   std::thread(WatchForTheEnd, atRequest).detach();
 }
 
+bool EndWatched() { return g_watching.load(); }
+
 void EndPathTaken(int code) {
   g_exitCode.store(code);
   g_exitPathBegun.store(true);

@@ -24,6 +24,9 @@ void HandleTerminationSignals();
 // process. Call it before the program lowers its priority and before it makes any thread.
 void WatchTheEnd(void (*atRequest)());
 
+// Whether WatchTheEnd started the watcher.
+bool EndWatched();
+
 // The watcher's thread name, as the system shows it.
 inline constexpr char kEndWatcherThreadName[] = "end watcher";
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/machine/text.h"
+#include "platform/win32/window_loss.h"
 #include "platform/win32/x11_identity.h"
 
 // Xlib comes after the Windows declarations: its macros (None, True, Status...) must not reach them.
@@ -466,6 +467,7 @@ void WatchForeignWindow(unsigned long id) {
   if (display == nullptr || !connection.watched.insert(id).second) return;
   XSelectInput(display, id, StructureNotifyMask | ExposureMask);
   XFlush(display);
+  EndWithWindow(std::getenv("DISPLAY"), id);
 }
 
 void SetDesktopOrigin(int x, int y) {

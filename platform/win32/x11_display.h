@@ -37,7 +37,7 @@ void SetNativeOwner(unsigned long window, unsigned long owner);
 bool ForeignWindow(unsigned long id, RECT& screen);
 
 // Asks the server to report when another program's window changes size, is uncovered or goes away
-// (only those: its input belongs to that program).
+// (only those: its input belongs to that program). Its loss also ends the run (EndWithWindow).
 void WatchForeignWindow(unsigned long id);
 
 // Where the desktop's origin lies in X11 screen coordinates. The stand-in's screen coordinates are

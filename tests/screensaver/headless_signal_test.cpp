@@ -7,15 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -106,7 +102,7 @@ TEST(KilledRunTest, ItsFolderIsGoneAfterTheNextStart) {
   ASSERT_EQ(left.size(), 1u);
   kill(killed.pid(), SIGKILL);
   int status = 0;
-  ASSERT_TRUE(killed.WaitForExit(20, &status));
+  ASSERT_TRUE(killed.WaitForExit(kEndWait, &status));
   ASSERT_TRUE(std::filesystem::exists(killed.folder() + "/tmp/" + left.front()));
 
   // The next run, with the same temporary folder.
@@ -120,31 +116,8 @@ TEST(KilledRunTest, ItsFolderIsGoneAfterTheNextStart) {
   }
   EXPECT_FALSE(std::filesystem::exists(killed.folder() + "/tmp/" + left.front())) << "the killed run's folder is left";
   kill(next.pid(), SIGTERM);
-  ASSERT_TRUE(next.WaitForExit(20, &status));
+  ASSERT_TRUE(next.WaitForExit(kEndWait, &status));
   EXPECT_TRUE(killed.TemporaryFiles().empty());
-}
-
-// The samples of a sound file written so far, past its header.
-std::vector<int16_t> SoundSamples(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> samples(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
-  if (!samples.empty()) std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-  return samples;
-}
-
-// Waits until the sound file holds a sample that is not silence (bounded: on a busy machine the
-// music may come seconds after the first frame); whether it does.
-bool AwaitSound(const std::string& path) {
-  const auto heard = [&] {
-    const std::vector<int16_t> samples = SoundSamples(path);
-    return std::any_of(samples.begin(), samples.end(), [](int16_t sample) { return sample != 0; });
-  };
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (!heard() && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return heard();
 }
 
 // With a temporary folder that cannot be written, the soundtrack goes to the session's runtime
@@ -190,12 +163,9 @@ TEST(BusyMachineEndTest, FallsSilentAtOnceAndEndsWhileEveryCoreIsBusy) {
   const std::vector<std::string> left = saver.TemporaryFiles();
   EXPECT_TRUE(left.empty()) << "left behind: " << (left.empty() ? "" : left.front());
 
-  const std::vector<int16_t> samples = SoundSamples(sound);
-  const auto loud = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(std::min(mixedBefore, samples.size())),
-                                 samples.end(), [](int16_t sample) { return sample != 0; });
-  EXPECT_EQ(loud, samples.end()) << "sound " << static_cast<double>(loud - samples.begin()) / 2 / 44100
-                                 << " s into the file, which held " << mixedBefore / 2 / 44100.0
-                                 << " s half a second after the request to end";
+  const std::optional<double> heard = SoundFrom(sound, mixedBefore);
+  EXPECT_FALSE(heard.has_value()) << "sound " << heard.value_or(0) << " s into the file, which held "
+                                  << mixedBefore / 2 / 44100.0 << " s half a second after the request to end";
 }
 
 // Another program stopped (SIGSTOP) while it holds the settings' lock: the first run still starts,

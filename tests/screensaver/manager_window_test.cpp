@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/screensaver/saver_process.h"
+#include "tests/support/busy_cores.h"
 #include "tests/support/given_x11_window.h"
 #include "tests/support/xvfb_server.h"
 
@@ -176,6 +178,37 @@ TEST_F(ManagerWindowTest, RootEndsWhenTheGivenWindowIsDestroyed) {
   });
 }
 
+// With every core kept busy by ordinary programs the idle-priority saver would see the loss of its
+// window only seconds later; the music falls silent at once all the same, and the run ends.
+TEST_F(ManagerWindowTest, RootFallsSilentAtOnceWhenTheGivenWindowGoesWhileEveryCoreIsBusy) {
+  SaverProcess saver;
+  const std::string sound = saver.folder() + "/sound.wav";
+  auto environment = Environment();
+  environment["COPPERLEAF_SOUND_FILE"] = sound;
+  ASSERT_TRUE(saver.Start({"-root"}, environment));
+  ASSERT_TRUE(AwaitDrawn(saver, 0, 0, 640, 480)) << saver.ErrorOutput();
+  ASSERT_TRUE(AwaitSound(sound)) << "the music never started";
+  size_t mixedBefore = 0;
+  int status = 0;
+  bool ended = false;
+  {
+    const BusyCores busy;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    XDestroyWindow(viewer_, window_);
+    XSync(viewer_, False);
+    // What the file holds half a second after the loss was mixed before then; all after it later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    mixedBefore = SoundSamples(sound).size();
+    ended = saver.WaitForExit(kEndWait, &status);
+  }
+  ASSERT_TRUE(ended) << "still running";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(saver.TemporaryFiles().empty());
+  const std::optional<double> heard = SoundFrom(sound, mixedBefore);
+  EXPECT_FALSE(heard.has_value()) << "sound " << heard.value_or(0) << " s into the file, which held "
+                                  << mixedBefore / 2 / 44100.0 << " s half a second after the window went";
+}
+
 TEST_F(ManagerWindowTest, PreviewDrawsInsideTheWindowAndEndsOnSigint) {
   SaverProcess saver;
   ASSERT_TRUE(saver.Start({"--window-id", std::to_string(window_)}, {{"DISPLAY", server_->display()}}));
@@ -248,7 +281,7 @@ TEST_F(ManagerWindowTest, RootRefusesAHugeWindowWithoutAllocatingIt) {
   EXPECT_LT(peakKb, 512L * 1024) << "one buffer of that window alone takes 1 GiB";
   kill(saver.pid(), SIGTERM);
   int exitStatus = 0;
-  EXPECT_TRUE(saver.WaitForExit(20, &exitStatus));
+  EXPECT_TRUE(saver.WaitForExit(kEndWait, &exitStatus));
   EXPECT_TRUE(WIFEXITED(exitStatus)) << exitStatus;
   EXPECT_TRUE(saver.TemporaryFiles().empty());
 }

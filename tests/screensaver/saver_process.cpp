@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -120,12 +123,10 @@ std::vector<std::string> SaverProcess::TemporaryFiles() const {
 }
 
 double ExpectCleanEnd(SaverProcess& saver, const std::function<void()>& end) {
-  // Only a bound against a program that never ends; how fast it ends is measured by hand.
-  constexpr double kExitWait = 20;
   const auto start = std::chrono::steady_clock::now();
   end();
   int status = 0;
-  EXPECT_TRUE(saver.WaitForExit(kExitWait, &status)) << "still running";
+  EXPECT_TRUE(saver.WaitForExit(kEndWait, &status)) << "still running";
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -142,4 +143,30 @@ double ExpectCleanEnd(SaverProcess& saver, const std::function<void()>& end) {
   EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
   std::printf("ended %.3f s after it was asked to\n", seconds);
   return seconds;
+}
+
+std::vector<int16_t> SoundSamples(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> samples(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  return samples;
+}
+
+bool AwaitSound(const std::string& path) {
+  const auto heard = [&] { return SoundFrom(path, 0).has_value(); };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (!heard() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return heard();
+}
+
+std::optional<double> SoundFrom(const std::string& path, size_t from) {
+  const std::vector<int16_t> samples = SoundSamples(path);
+  const auto loud = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(std::min(from, samples.size())),
+                                 samples.end(), [](int16_t sample) { return sample != 0; });
+  if (loud == samples.end()) return std::nullopt;
+  // Stereo samples at 44.1 kHz.
+  return static_cast<double>(loud - samples.begin()) / 2 / 44100;
 }

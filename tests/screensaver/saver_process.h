@@ -3,10 +3,19 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+// The longest a test waits for an asked run to end. Only a guard against a run that never ends: a
+// saver at idle priority gets next to no processor while other tests fill every core, and the
+// kernel retires each of its threads on that thread itself, so under the sanitizers with the
+// suite in parallel an end has taken half a minute. How fast a run ends is measured by hand.
+inline constexpr double kEndWait = 90;
 
 class SaverProcess {
  public:
@@ -39,3 +48,14 @@ class SaverProcess {
 // within a bound, said nothing of a failure, left its settings readable and its temporary folder
 // empty; prints and gives the seconds it took.
 double ExpectCleanEnd(SaverProcess& saver, const std::function<void()>& end);
+
+// The samples of a sound file (COPPERLEAF_SOUND_FILE) written so far, past its header.
+std::vector<int16_t> SoundSamples(const std::string& path);
+
+// Waits until the sound file holds a sample that is not silence (bounded: on a busy machine the
+// music may come seconds after the first frame); whether it does.
+bool AwaitSound(const std::string& path);
+
+// Where the file holds sound at or after sample `from`, in seconds into the file; none when it
+// holds only silence there.
+std::optional<double> SoundFrom(const std::string& path, size_t from);
