@@ -19,13 +19,22 @@ endfunction()
 # in the sanitizer build on a busy machine.
 # A test whose name ends in "WhileEveryCoreIsBusy" loads every core on purpose: it runs alone, so
 # that it neither starves the tests beside it nor is measured against their load.
+# SERIAL before the libraries: under the sanitizers every test of the folder runs alone too. Those
+# tests wait on the program itself, which runs at idle priority: beside the other sanitizer tests,
+# which keep every core busy, it gets next to no processor and misses every bound.
 function(copperleaf_tests name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "SERIAL" "" "")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(sources)
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE test_support ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE test_support ${arg_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main
+                          GTest::gmock)
     set(busy "*WhileEveryCoreIsBusy")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${busy}" PROPERTIES TIMEOUT 3000)
+    set(alone FALSE)
+    if(arg_SERIAL AND COPPERLEAF_SANITIZE)
+      set(alone TRUE)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${busy}" PROPERTIES TIMEOUT 3000 RUN_SERIAL ${alone})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${busy}" PROPERTIES TIMEOUT 3000 RUN_SERIAL TRUE)
   endif()
 endfunction()
