@@ -50,7 +50,7 @@ void HeatBlock(const Heat& h, const d3d9::PixelBlock& in, const d3d9::TextureSam
     u[i] = in.u[0][i] + pushU[i] * h.strength;
     v[i] = in.v[0][i] + pushV[i] * h.strength;
   }
-  sampler.Sample(kSceneStage, u, v, out);
+  sampler.SampleColour(kSceneStage, u, v, out);
   for (int i = 0; i < kLanes; ++i) out.a[i] = 1.0f;
 }
 

@@ -15,6 +15,14 @@ void TextureSampler::Sample(DWORD stage, const float* u, const float* v, ColorBl
   SampleBlock(views_[stage], u, v, out);
 }
 
+void TextureSampler::SampleColour(DWORD stage, const float* u, const float* v, ColorBlock& out) const {
+  if (stage >= kStageCount || !views_[stage].bound()) {
+    for (int i = 0; i < kBlockPixels; ++i) out.r[i] = out.g[i] = out.b[i] = 0.f;
+    return;
+  }
+  SampleBlockColour(views_[stage], u, v, out);
+}
+
 void TextureSampler::SampleRed(DWORD stage, const float* u, const float* v, float* red) const {
   if (stage >= kStageCount || !views_[stage].bound()) {
     for (int i = 0; i < kBlockPixels; ++i) red[i] = 0.f;

@@ -59,6 +59,9 @@ class TextureSampler {
   // Sample's red alone, for the many lookups that read one channel (noise, masks, shapes): the
   // other channels are neither decoded nor filtered.
   void SampleRed(DWORD stage, const float* u, const float* v, float* red) const;
+  // Sample's red, green and blue alone, for a program whose colour is opaque whatever the texel's
+  // alpha: `out`'s alpha is left as it is.
+  void SampleColour(DWORD stage, const float* u, const float* v, ColorBlock& out) const;
   // Sample's red and green alone, for the lookups of two-channel offsets (bump maps).
   void SampleRedGreen(DWORD stage, const float* u, const float* v, float* red, float* green) const;
   // The texture and sampler states `stage` reads (null past the last stage), for a program that

@@ -192,6 +192,15 @@ void SampleBlockOn(const TextureView& view, const float* u, const float* v, Colo
   });
 }
 
+void SampleBlockColourOn(const TextureView& view, const float* u, const float* v, ColorBlock& out) {
+  const DF df;
+  SampleLanes(view, u, v, [&](size_t i, const Channels& c) {
+    hn::Store(c.c[2], df, out.r + i);
+    hn::Store(c.c[1], df, out.g + i);
+    hn::Store(c.c[0], df, out.b + i);
+  });
+}
+
 void SampleBlockRedOn(const TextureView& view, const float* u, const float* v, float* red) {
   const DF df;
   SampleLanes(view, u, v, [&](size_t i, const Channels& c) { hn::StoreU(c.c[2], df, red + i); });
@@ -213,6 +222,7 @@ HWY_AFTER_NAMESPACE();
 namespace d3d9 {
 
 HWY_EXPORT(SampleBlockOn);
+HWY_EXPORT(SampleBlockColourOn);
 HWY_EXPORT(SampleBlockRedOn);
 HWY_EXPORT(SampleBlockRedGreenOn);
 
@@ -226,6 +236,10 @@ void SampleBlockRedGreen(const TextureView& view, const float* u, const float* v
 
 void SampleBlock(const TextureView& view, const float* u, const float* v, ColorBlock& out) {
   HWY_DYNAMIC_DISPATCH(SampleBlockOn)(view, u, v, out);
+}
+
+void SampleBlockColour(const TextureView& view, const float* u, const float* v, ColorBlock& out) {
+  HWY_DYNAMIC_DISPATCH(SampleBlockColourOn)(view, u, v, out);
 }
 
 void WideRows(const PixelState& pixels, const Triangle& triangle, int top, const RowSpan* spans, int count) {

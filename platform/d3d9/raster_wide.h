@@ -24,6 +24,8 @@ void SampleBlock(const TextureView& view, const float* u, const float* v, ColorB
 void SampleBlockRed(const TextureView& view, const float* u, const float* v, float* red);
 // SampleBlock's red and green channels alone.
 void SampleBlockRedGreen(const TextureView& view, const float* u, const float* v, float* red, float* green);
+// SampleBlock's red, green and blue channels alone; `out`'s alpha is left as it is.
+void SampleBlockColour(const TextureView& view, const float* u, const float* v, ColorBlock& out);
 
 // The instruction sets the wide rows were built for that this machine runs, widest first.
 std::vector<std::string> WideTargets();

@@ -281,6 +281,10 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
           float pairReds[d3d9::kBlockPixels];
           float pairGreens[d3d9::kBlockPixels];
           d3d9::SampleBlockRedGreen(view, us, vs, pairReds, pairGreens);
+          // Colour alone, the alpha a program set beforehand kept.
+          d3d9::ColorBlock colour;
+          for (float& alpha : colour.a) alpha = -3.f;
+          d3d9::SampleBlockColour(view, us, vs, colour);
           for (int i = 0; i < d3d9::kBlockPixels; ++i) {
             const Color want = ReferenceSample(view, us[i], vs[i], true);
             const std::string where = target + " " + std::to_string(t.width) + "x" + std::to_string(t.height) +
@@ -293,6 +297,10 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
             ASSERT_EQ(Bits(reds[i]), Bits(want.r)) << where << " red alone";
             ASSERT_EQ(Bits(pairReds[i]), Bits(want.r)) << where << " red with green";
             ASSERT_EQ(Bits(pairGreens[i]), Bits(want.g)) << where << " green with red";
+            ASSERT_EQ(Bits(colour.r[i]), Bits(want.r)) << where << " colour alone";
+            ASSERT_EQ(Bits(colour.g[i]), Bits(want.g)) << where << " colour alone";
+            ASSERT_EQ(Bits(colour.b[i]), Bits(want.b)) << where << " colour alone";
+            ASSERT_EQ(colour.a[i], -3.f) << where << " colour alone";
           }
         }
         d3d9::UseWideTarget("");

@@ -278,4 +278,79 @@ TEST_F(ProgramLanesTest, APixelsColourDoesNotDependOnItsBlock) {
   }
 }
 
+// Where the gathered glow is dark under every lookup of a block it is taken as 0 without being
+// sampled. One lit texel must still reach every lookup whose footprint holds it, at the edges of a
+// block's footprints too, point and bilinear, magnified and minified: each block is coloured as it
+// is and again with its last lane made NaN (with which every lookup is made), and the other lanes
+// must agree bit for bit; the lit texel must show in some blocks and not in others.
+TEST_F(ProgramLanesTest, GlowTakenAsDarkOnlyWhereNoLookupReachesALitTexel) {
+  constexpr int kSize = 64;
+  constexpr int kLitX = 30;
+  constexpr int kLitY = 20;
+  std::vector<uint32_t> glow(kSize * kSize, 0xFF000000u);  // an alpha alone gives no light
+  glow[kLitY * kSize + kLitX] = 0x00102030u;
+  d3d9::TextureView views[d3d9::kStageCount]{};
+  views[0] = views_[0];
+  d3d9::TextureView& view = views[1];
+  view.bits = reinterpret_cast<const uint8_t*>(glow.data());
+  view.width = view.height = kSize;
+  view.pitch = kSize * 4;
+  view.format = D3DFMT_A8R8G8B8;
+  const Program program{"glow_screen", &GlowScreenProgram, {{"BlendColor", {0.2f, 0.6f, 1.0f, 1.5f}}}, {}};
+  const d3d9::PixelProgram run = program.make(Values(program, true));
+  auto texels = [](float at) { return at / static_cast<float>(kSize); };
+  int lit = 0;
+  int dark = 0;
+  for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+    view.magFilter = view.minFilter = filter;
+    const d3d9::TextureSampler sampler(views);
+    for (const std::string& target : d3d9::WideTargets()) {
+      d3d9::UseWideTarget(target);
+      for (float row : {-1.6f, -1.f, -0.6f, -0.5f, -0.4f, 0.f, 0.4f, 0.5f, 0.6f, 1.f, 1.5f, 1.6f}) {
+        for (float start : {-1.6f, -1.5f, -1.f, -0.6f, -0.5f, -0.4f, 0.5f, 1.4f, 1.5f, 1.6f, 2.f}) {
+          for (float step : {0.25f, -0.25f, 0.34f, -0.34f, 1.f, -1.f}) {
+            for (bool slanted : {false, true}) {
+              SCOPED_TRACE(testing::Message() << target << (filter == D3DTEXF_POINT ? " point" : " bilinear")
+                                              << ", row " << row << ", start " << start << ", step " << step
+                                              << (slanted ? ", slanted" : ""));
+              d3d9::PixelBlock in;
+              in.count = kLanes;
+              for (int i = 0; i < kLanes; ++i) {
+                const float lane = static_cast<float>(i);
+                for (int c = 0; c < 4; ++c) in.diffuse[c][i] = 1.0f;
+                for (int s = 0; s < d3d9::kProgramStages; ++s) {
+                  // Lane 0 starts next to the lit texel's column, from the left or from the right.
+                  in.u[s][i] = texels(kLitX + 0.5f + (step > 0 ? start : -start) + step * lane);
+                  in.v[s][i] = texels(kLitY + 0.5f + row + (slanted ? 0.02f * lane : 0.f));
+                }
+              }
+              d3d9::ColorBlock plain;
+              run(in, sampler, plain);
+              for (int s = 0; s < d3d9::kProgramStages; ++s) in.u[s][kLanes - 1] = kNaN;
+              d3d9::ColorBlock sampled;
+              run(in, sampler, sampled);
+              bool shows = false;
+              for (int i = 0; i < kLanes - 1; ++i) {
+                ASSERT_EQ(Bits(plain.r[i]), Bits(sampled.r[i])) << "lane " << i;
+                ASSERT_EQ(Bits(plain.g[i]), Bits(sampled.g[i])) << "lane " << i;
+                ASSERT_EQ(Bits(plain.b[i]), Bits(sampled.b[i])) << "lane " << i;
+                ASSERT_EQ(Bits(plain.a[i]), Bits(sampled.a[i])) << "lane " << i;
+              }
+              d3d9::ColorBlock unlit;
+              glow[kLitY * kSize + kLitX] = 0xFF000000u;
+              run(in, sampler, unlit);
+              glow[kLitY * kSize + kLitX] = 0x00102030u;
+              for (int i = 0; i < kLanes - 1; ++i) shows = shows || Bits(unlit.b[i]) != Bits(sampled.b[i]);
+              (shows ? lit : dark) += 1;
+            }
+          }
+        }
+      }
+      d3d9::UseWideTarget("");
+    }
+  }
+  EXPECT_GT(lit, 0);
+  EXPECT_GT(dark, 0);
+}
+
 }  // namespace
