@@ -686,8 +686,10 @@ HWY_INLINE VF Pick(DF df, SpanSource source, float constant, VF texel, VF texel1
 enum Filter { kNone, kPoint, kLinear, kRich, kProgram };
 
 // A pixel program's block of inputs as the general pixel stage fills it (each value straight from its
-// plane), a register of lanes at a time: the same operations in the same order.
-HWY_INLINE void FillBlockWide(const PixelState& p, const Triangle& t, int x, int y, PixelBlock& block) {
+// plane), a register of lanes at a time: the same operations in the same order. The planes marked in
+// `held` already hold their values from an earlier fill (ConstantPlanes) and are left as they are.
+HWY_INLINE void FillBlockWide(const PixelState& p, const Triangle& t, int x, int y, const bool* held,
+                              PixelBlock& block) {
   const DF df;
   const DI di;
   const size_t lanes = hn::Lanes(df);
@@ -703,15 +705,28 @@ HWY_INLINE void FillBlockWide(const PixelState& p, const Triangle& t, int x, int
     auto value = [&](int k) { return hn::Add(hn::Set(df, starts[k]), hn::Mul(hn::Set(df, t.ddx[k]), fx)); };
     const VF w = t.perspective ? hn::Div(hn::Set(df, 1.f), value(1)) : hn::Set(df, 1.f);
     for (int c = 0; c < 4; ++c) {
+      if (held[2 + kDiffuse + c]) continue;
       const VF colour = value(2 + kDiffuse + c);
       hn::Store(divideColour ? hn::Mul(colour, w) : colour, df, block.diffuse[c] + i);
     }
     for (int s = 0; s < kProgramStages; ++s) {
-      const VF u = value(2 + kTexcoord + 2 * s);
-      const VF v = value(2 + kTexcoord + 2 * s + 1);
-      hn::Store(t.perspective ? hn::Mul(u, w) : u, df, block.u[s] + i);
-      hn::Store(t.perspective ? hn::Mul(v, w) : v, df, block.v[s] + i);
+      const int u = 2 + kTexcoord + 2 * s;
+      if (!held[u]) hn::Store(t.perspective ? hn::Mul(value(u), w) : value(u), df, block.u[s] + i);
+      if (!held[u + 1]) hn::Store(t.perspective ? hn::Mul(value(u + 1), w) : value(u + 1), df, block.v[s] + i);
     }
+  }
+}
+
+// The planes of a pixel program's inputs that FillBlockWide makes the same at every pixel, bit for
+// bit: flat (no step in x or y), not divided by 1/w, and starting at a finite value other than -0,
+// to which a step of 0 times any offset adds nothing (-0 plus +0 would be +0). A quad of one colour
+// or a texture stage that reads no coordinate set changing over it has such planes: they are filled
+// once for a run of rows.
+HWY_INLINE void ConstantPlanes(const PixelState& p, const Triangle& t, bool* constant) {
+  for (int k = 0; k < kProgramPlanes; ++k) {
+    const bool divided = k >= 2 + kTexcoord ? t.perspective : (k >= 2 + kDiffuse && t.perspective && !p.flat);
+    constant[k] = k >= 2 + kDiffuse && !divided && t.ddx[k] == 0.f && t.ddy[k] == 0.f && std::isfinite(t.base[k]) &&
+                  !(t.base[k] == 0.f && std::signbit(t.base[k]));
   }
 }
 
@@ -1085,6 +1100,10 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
   PixelBlock block;
   ColorBlock colors;
   const TextureSampler sampler(p.views);
+  // The block's planes that keep their values from one fill to the next, once it is filled.
+  bool constant[kProgramPlanes] = {};
+  bool held[kProgramPlanes] = {};
+  if constexpr (kFilter == kProgram) ConstantPlanes(p, t, constant);
 
   // The planes at the rows of the lanes, from y - y0 of each lane.
   auto startsAt = [&](VF fy) {
@@ -1363,7 +1382,8 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
         const int lane = (x - left) % kBlockPixels;
         if constexpr (kFilter == kProgram) {
           if (lane == 0) {
-            FillBlockWide(p, t, x, y, block);
+            FillBlockWide(p, t, x, y, held, block);
+            std::copy(constant, constant + kProgramPlanes, held);
             block.count = right - x + 1 < kBlockPixels ? right - x + 1 : kBlockPixels;
             (*p.program)(block, sampler, colors);
           }

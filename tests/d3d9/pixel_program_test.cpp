@@ -1,12 +1,17 @@
 // A pixel program's pixels through the rest of the pixel stage. The usual blend (SRCALPHA and
 // INVSRCALPHA) is written out for programs; the same factors given as a separate alpha blend go
 // through the general blend, and the two pictures must agree bit for bit.
+#include <bit>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "device_fixture.h"
 #include "platform/d3d9/pixel_program.h"
+#include "platform/d3d9/raster.h"
 #include "platform/d3d9/raster_span.h"
 
 namespace {
@@ -146,6 +151,60 @@ TEST_F(PixelProgramTest, ChannelsBeyondTheByteRangeEncodeAsTheGeneralStageEncode
     size_t between = 0;
     for (const uint32_t pixel : wide) between += (pixel & 0xffu) != 0 && (pixel & 0xffu) != 0xffu;
     EXPECT_GT(between, 0u);
+  }
+}
+
+// What a program is given for each pixel, bit for bit the general stage's: planes that do not change
+// over a triangle are filled once for a run of rows, which must not show.
+TEST_F(PixelProgramTest, TheInputsOfEveryPixelAreTheGeneralStages) {
+  constexpr UINT kWidth = 150;
+  constexpr UINT kHeight = 90;
+  using Inputs = std::map<std::pair<int, int>, std::vector<uint32_t>>;
+  auto record = [&](bool general) {
+    Inputs seen;
+    std::mutex mutex;
+    d3d9::UseGeneralPixelStageOnly(general);
+    Open(kWidth, kHeight);
+    Holder<IDirect3DTexture9> texture;
+    Holder<IDirect3DSurface9> target;
+    DrawInto(kWidth, kHeight, texture, target);
+    d3d9::SetPixelProgram(device_, [&](const d3d9::PixelBlock& in, const d3d9::TextureSampler&, d3d9::ColorBlock& out) {
+      const std::lock_guard lock(mutex);
+      for (int i = 0; i < in.count; ++i) {
+        std::vector<uint32_t>& values = seen[{in.x + i, in.y}];
+        for (int c = 0; c < 4; ++c) values.push_back(std::bit_cast<uint32_t>(in.diffuse[c][i]));
+        for (int stage = 0; stage < d3d9::kProgramStages; ++stage) {
+          values.push_back(std::bit_cast<uint32_t>(in.u[stage][i]));
+          values.push_back(std::bit_cast<uint32_t>(in.v[stage][i]));
+        }
+      }
+      for (int i = 0; i < d3d9::kBlockPixels; ++i) out.r[i] = out.g[i] = out.b[i] = out.a[i] = 0.f;
+    });
+    constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+    const float w = static_cast<float>(kWidth);
+    // One colour with coordinates across it; coordinates of -0 throughout in one colour; colours
+    // and coordinates shaded; a triangle whose 1/w differs at each corner.
+    const std::vector<ScreenTexVertex> vertices = {
+        {0, 0, 0, 1, 0xff336699u, 0, 0},        {w, 0, 0, 1, 0xff336699u, 1, 0},
+        {0, 30, 0, 1, 0xff336699u, 0, 1},       {w, 0, 0, 1, 0xff336699u, 1, 0},
+        {w, 30, 0, 1, 0xff336699u, 1, 1},       {0, 30, 0, 1, 0xff336699u, 0, 1},
+        {0, 30, 0, 1, 0x80ffffffu, -0.f, -0.f}, {w, 30, 0, 1, 0x80ffffffu, -0.f, -0.f},
+        {0, 60, 0, 1, 0x80ffffffu, -0.f, -0.f}, {w, 60, 0, 1, 0x10203040u, 0.2f, 0.7f},
+        {w, 90, 0, 1, 0xff00ff00u, 0.9f, 0.1f}, {0, 60, 0, 1, 0x00ff00ffu, 0.4f, 0.3f},
+        {10, 62, 0, 0.5f, 0xffffffffu, 0, 0},   {140, 70, 0, 1.5f, 0xffffffffu, 1, 0},
+        {30, 88, 0, 0.25f, 0xffffffffu, 0, 1}};
+    EXPECT_EQ(Draw(kFvf, D3DPT_TRIANGLELIST, 5, vertices), S_OK);
+    d3d9::SetPixelProgram(device_, nullptr);
+    d3d9::UseGeneralPixelStageOnly(false);
+    return seen;
+  };
+  const Inputs wide = record(false);
+  const Inputs general = record(true);
+  ASSERT_EQ(wide.size(), general.size());
+  for (const auto& [pixel, values] : general) {
+    const auto found = wide.find(pixel);
+    ASSERT_NE(found, wide.end()) << pixel.first << ", " << pixel.second;
+    ASSERT_EQ(found->second, values) << "pixel " << pixel.first << ", " << pixel.second;
   }
 }
 
