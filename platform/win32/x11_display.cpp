@@ -461,12 +461,15 @@ bool ForeignWindow(unsigned long id, RECT& screen) {
 }
 
 void WatchForeignWindow(unsigned long id) {
-  Connection& connection = Get();
-  std::lock_guard lock(connection.mutex);
-  ::Display* display = connection.display;
-  if (display == nullptr || !connection.watched.insert(id).second) return;
-  XSelectInput(display, id, StructureNotifyMask | ExposureMask);
-  XFlush(display);
+  {
+    Connection& connection = Get();
+    std::lock_guard lock(connection.mutex);
+    ::Display* display = connection.display;
+    if (display == nullptr || !connection.watched.insert(id).second) return;
+    XSelectInput(display, id, StructureNotifyMask | ExposureMask);
+    XFlush(display);
+  }
+  // Outside the lock: the watcher is started from another thread, which this one waits for.
   EndWithWindow(std::getenv("DISPLAY"), id);
 }
 
