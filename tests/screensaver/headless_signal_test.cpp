@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -20,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/screensaver/saver_process.h"
-#include "tests/support/busy_cores.h"
 
 namespace {
 
@@ -138,34 +136,14 @@ TEST(UnwritableTemporaryFolderTest, StillGivesMusic) {
 
 // Every core kept busy by ordinary programs leaves the idle-priority saver almost no processor.
 // Asked to end, it falls silent at once (its sound thread keeps normal priority, as the speakers'
-// does) and ends without its help within a bound, exit status 0 and its folder removed.
+// does) and its end watcher ends it without its help within a bound, its folder removed.
 TEST(BusyMachineEndTest, FallsSilentAtOnceAndEndsWhileEveryCoreIsBusy) {
   SaverProcess saver;
   const std::string sound = saver.folder() + "/sound.wav";
   ASSERT_TRUE(StartAndAwaitFrame(saver, {"/s"}, {{"COPPERLEAF_SOUND_FILE", sound}})) << saver.ErrorOutput();
   ASSERT_TRUE(AwaitTemporaryFile(saver));
   ASSERT_TRUE(AwaitSound(sound)) << "the music never started";
-
-  int status = 0;
-  size_t mixedBefore = 0;
-  bool ended = false;
-  {
-    const BusyCores busy;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    kill(saver.pid(), SIGTERM);
-    // What the file holds half a second after the request was mixed before then; all after it later.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    mixedBefore = SoundSamples(sound).size();
-    ended = saver.WaitForExit(60, &status);
-  }
-  ASSERT_TRUE(ended) << "still running a minute after it was asked to end";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  const std::vector<std::string> left = saver.TemporaryFiles();
-  EXPECT_TRUE(left.empty()) << "left behind: " << (left.empty() ? "" : left.front());
-
-  const std::optional<double> heard = SoundFrom(sound, mixedBefore);
-  EXPECT_FALSE(heard.has_value()) << "sound " << heard.value_or(0) << " s into the file, which held "
-                                  << mixedBefore / 2 / 44100.0 << " s half a second after the request to end";
+  ExpectSilentEndWhileEveryCoreIsBusy(saver, sound, [&] { kill(saver.pid(), SIGTERM); });
 }
 
 // Another program stopped (SIGSTOP) while it holds the settings' lock: the first run still starts,

@@ -14,7 +14,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -23,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/screensaver/saver_process.h"
-#include "tests/support/busy_cores.h"
 #include "tests/support/given_x11_window.h"
 #include "tests/support/xvfb_server.h"
 
@@ -188,25 +186,10 @@ TEST_F(ManagerWindowTest, RootFallsSilentAtOnceWhenTheGivenWindowGoesWhileEveryC
   ASSERT_TRUE(saver.Start({"-root"}, environment));
   ASSERT_TRUE(AwaitDrawn(saver, 0, 0, 640, 480)) << saver.ErrorOutput();
   ASSERT_TRUE(AwaitSound(sound)) << "the music never started";
-  size_t mixedBefore = 0;
-  int status = 0;
-  bool ended = false;
-  {
-    const BusyCores busy;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+  ExpectSilentEndWhileEveryCoreIsBusy(saver, sound, [&] {
     XDestroyWindow(viewer_, window_);
     XSync(viewer_, False);
-    // What the file holds half a second after the loss was mixed before then; all after it later.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    mixedBefore = SoundSamples(sound).size();
-    ended = saver.WaitForExit(kEndWait, &status);
-  }
-  ASSERT_TRUE(ended) << "still running";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_TRUE(saver.TemporaryFiles().empty());
-  const std::optional<double> heard = SoundFrom(sound, mixedBefore);
-  EXPECT_FALSE(heard.has_value()) << "sound " << heard.value_or(0) << " s into the file, which held "
-                                  << mixedBefore / 2 / 44100.0 << " s half a second after the window went";
+  });
 }
 
 TEST_F(ManagerWindowTest, PreviewDrawsInsideTheWindowAndEndsOnSigint) {

@@ -206,7 +206,7 @@ TEST_F(TwoMonitorsTest, LeaveBlackKeepsTheSecondMonitorBlackWhileTheFirstDraws) 
 
 // With every core kept busy by ordinary programs, the idle-priority saver asked to end takes its
 // windows off both monitors within seconds, although the kernel takes longer than that to retire
-// its starved threads; it still ends with status 0.
+// its starved threads; once the cores are free it has ended with status 0.
 TEST_F(TwoMonitorsTest, TheWindowsLeaveSoonAfterTheRequestWhileEveryCoreIsBusy) {
   SetMonitors(false);
   SaverProcess saver;
@@ -223,8 +223,8 @@ TEST_F(TwoMonitorsTest, TheWindowsLeaveSoonAfterTheRequestWhileEveryCoreIsBusy) 
     EXPECT_TRUE(WaitFor([&] { return WindowsOf(saver.pid()).empty(); }, 5s)) << "the windows stayed on the screen";
     std::printf("the screen was free %.3f s after the request\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
-    ASSERT_TRUE(saver.WaitForExit(60, &status)) << "still running a minute after it was asked to end";
   }
+  ASSERT_TRUE(saver.WaitForExit(kEndWait, &status)) << "still running";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 

@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
+
+#include "tests/support/busy_cores.h"
 
 extern char** environ;
 
@@ -169,4 +171,34 @@ std::optional<double> SoundFrom(const std::string& path, size_t from) {
   if (loud == samples.end()) return std::nullopt;
   // Stereo samples at 44.1 kHz.
   return static_cast<double>(loud - samples.begin()) / 2 / 44100;
+}
+
+void ExpectSilentEndWhileEveryCoreIsBusy(SaverProcess& saver, const std::string& sound,
+                                         const std::function<void()>& end) {
+  ASSERT_FALSE(saver.TemporaryFiles().empty()) << "the run made no temporary folder to remove";
+  size_t mixedBefore = 0;
+  bool removed = false;
+  {
+    const BusyCores busy;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto asked = std::chrono::steady_clock::now();
+    end();
+    // What the file holds half a second after the request was mixed before then; all after it later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    mixedBefore = SoundSamples(sound).size();
+    const auto deadline = asked + std::chrono::seconds(60);
+    while (!(removed = saver.TemporaryFiles().empty()) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::printf("the temporary folder was gone %.3f s after the request\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+  }
+  EXPECT_TRUE(removed) << "the run's temporary folder was still there a minute after the request";
+  int status = 0;
+  ASSERT_TRUE(saver.WaitForExit(kEndWait, &status)) << "still running";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(saver.TemporaryFiles().empty());
+  const std::optional<double> heard = SoundFrom(sound, mixedBefore);
+  EXPECT_FALSE(heard.has_value()) << "sound " << heard.value_or(0) << " s into the file, which held "
+                                  << mixedBefore / 2 / 44100.0 << " s half a second after the request";
 }

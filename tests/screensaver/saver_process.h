@@ -59,3 +59,13 @@ bool AwaitSound(const std::string& path);
 // Where the file holds sound at or after sample `from`, in seconds into the file; none when it
 // holds only silence there.
 std::optional<double> SoundFrom(const std::string& path, size_t from);
+
+// Asks a run that plays its music into `sound` to end by `end` while every core is kept busy by
+// ordinary programs, which leave the idle-priority saver next to no processor, and checks what a
+// user meets: nothing mixed half a second after the request is heard, and the run's temporary
+// folder, which its own exit path or else its end watcher removes last, is gone within a bound.
+// The kernel retires each starved thread of an ending process on that thread itself, the last one
+// tearing down its memory, which under the sanitizers has taken a minute: the process itself is
+// awaited, for an exit with status 0, once the cores are free again.
+void ExpectSilentEndWhileEveryCoreIsBusy(SaverProcess& saver, const std::string& sound,
+                                         const std::function<void()>& end);
