@@ -179,6 +179,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
   inScene_ = false;
   UnbindAll();
   program_ = nullptr;
+  repeated_.Forget();
   // As Direct3D 9 does, a Reset needs every default-pool resource and every extra reference to the
   // back buffer released first; until then the device waits for a Reset.
   const bool backBufferHeld = backBuffer_->AddRef() > 2;
@@ -208,6 +209,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
 HRESULT Device::Present(const RECT*, const RECT*, HWND window, const _RGNDATA*) {
   Record("Present", {Arg(window)});
   ++frames_;
+  repeated_.EndFrame();
   if (Lost()) return D3DERR_DEVICELOST;
   HWND target = window != nullptr ? window : parameters_.hDeviceWindow;
   win32::Surface* surface = win32::WindowSurface(target);
@@ -424,6 +426,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         target.HoldClear(pixel);
       } else {
         target.FinishHeldClear();
+        target.Changed();
         ForEachRowBand(y1, y2, x2 - x1, [&](int begin, int end) {
           for (int y = begin; y < end; ++y) {
             uint8_t* row = target.row(static_cast<UINT>(y)) + static_cast<size_t>(x1) * bytes;
@@ -743,7 +746,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, INT baseVertex, UINT sta
   if (call.depth != nullptr) FinishWaitingClear(*call.depth);
   call.program = program_ ? &program_ : nullptr;
   call.vertexStore = &vertexStore_;
-  Render(call);
+  repeated_.Draw(call, vertexCount);
+  call.target->DrawnOver();
   return S_OK;
 }
 

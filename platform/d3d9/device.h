@@ -9,6 +9,7 @@
 #include "platform/d3d9/device_state.h"
 #include "platform/d3d9/pixel_program.h"
 #include "platform/d3d9/recorder.h"
+#include "platform/d3d9/repeated_draw.h"
 #include "platform/d3d9/vertex_processing.h"
 
 namespace d3d9 {
@@ -116,6 +117,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
   Recorder recorder_;
   PixelProgram program_;
   std::vector<ClipVertex> vertexStore_;  // the draws' processed vertices
+  RepeatedDraw repeated_;
 };
 
 }  // namespace d3d9

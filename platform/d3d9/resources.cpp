@@ -1,6 +1,8 @@
 #include "platform/d3d9/resources.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 #include "platform/d3d9/bands.h"
 #include "platform/d3d9/device.h"
@@ -13,6 +15,9 @@ namespace d3d9 {
 namespace {
 
 bool LocksFail() { return machine::Current().faults.failLocks; }
+
+// Surfaces are made and changed on the threads of several devices.
+std::atomic<uint64_t> g_versions{0};
 
 // A sub-rectangle must lie inside the surface and not be empty.
 bool ValidRect(const RECT& r, UINT width, UINT height) {
@@ -57,6 +62,7 @@ Surface::Surface(Device* device, UINT width, UINT height, D3DFORMAT format, DWOR
       format_(format),
       usage_(usage),
       pool_(pool) {
+  Changed();
   if (IsDepthFormat(format)) {
     depth_.assign(static_cast<size_t>(width) * height, 1.f);
   } else {
@@ -67,6 +73,7 @@ Surface::Surface(Device* device, UINT width, UINT height, D3DFORMAT format, DWOR
 
 Surface::Surface(Texture* container, UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool)
     : container_(container), width_(width), height_(height), format_(format), usage_(usage), pool_(pool) {
+  Changed();
   pitch_ = width * BytesPerTexel(format);
   bytes_.assign(static_cast<size_t>(pitch_) * height, 0);
 }
@@ -80,10 +87,35 @@ HRESULT Surface::GetDevice(IDirect3DDevice9** device) {
   return container_ != nullptr ? container_->GetDevice(device) : link_->GetDevice(device);
 }
 
+void Surface::Changed() { version_ = ++g_versions; }
+
 void Surface::HoldClear(uint32_t pixel) {
   heldRows_.assign(height_, 1);
   heldPixel_ = pixel;
   held_ = true;
+  drawnOver_ = false;
+  Changed();
+}
+
+void Surface::CopyImage(std::vector<uint8_t>& image) {
+  FinishHeldClear();
+  image.resize(bytes_.size());
+  ForEachRowBand(0, static_cast<int>(height_), static_cast<int>(width_), [&](int begin, int end) {
+    const size_t from = static_cast<size_t>(begin) * pitch_;
+    std::memcpy(image.data() + from, bytes_.data() + from, static_cast<size_t>(end - begin) * pitch_);
+  });
+}
+
+bool Surface::ShowImage(const std::vector<uint8_t>& image) {
+  if (image.size() != bytes_.size()) return false;
+  held_ = false;
+  drawnOver_ = true;
+  ForEachRowBand(0, static_cast<int>(height_), static_cast<int>(width_), [&](int begin, int end) {
+    const size_t from = static_cast<size_t>(begin) * pitch_;
+    std::memcpy(bytes_.data() + from, image.data() + from, static_cast<size_t>(end - begin) * pitch_);
+  });
+  Changed();
+  return true;
 }
 
 void Surface::TakeHeldClear(UINT y) {
@@ -107,7 +139,7 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
   return S_OK;
 }
 
-HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   if (locked == nullptr) return D3DERR_INVALIDCALL;
   *locked = D3DLOCKED_RECT{};
   // Depth surfaces keep their values in the device's own layout and cannot be locked.
@@ -119,12 +151,16 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
   locked->Pitch = static_cast<INT>(pitch_);
   locked->pBits = row(static_cast<UINT>(r.top)) + static_cast<size_t>(r.left) * BytesPerTexel(format_);
   locked_ = true;
+  lockedForWriting_ = (flags & D3DLOCK_READONLY) == 0;
+  if (lockedForWriting_) Changed();
   return S_OK;
 }
 
 HRESULT Surface::UnlockRect() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  // Written between the lock and now.
+  if (lockedForWriting_) Changed();
   return S_OK;
 }
 

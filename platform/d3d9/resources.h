@@ -1,6 +1,7 @@
 // The device's resources: surfaces (standalone or a level of a texture), textures, vertex and index
 // buffers. Each keeps its bytes in memory; a lock hands out a pointer into them.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,6 +62,23 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   // and the draw read it back.
   void HoldClear(uint32_t pixel);
   void FinishHeldClear();
+  // Whether the surface shows a held clear of the whole surface and nothing else: no draw since.
+  bool HoldsClearAlone() const { return held_ && !drawnOver_; }
+  uint32_t heldPixel() const { return heldPixel_; }
+  // Told by the device after each draw into the surface.
+  void DrawnOver() {
+    drawnOver_ = true;
+    Changed();
+  }
+  // What the surface shows changes with every lock for writing, clear and draw: each change gives
+  // it a number no surface had before, so that equal numbers mean equal texels.
+  uint64_t version() const { return version_; }
+  void Changed();
+  // The whole surface's bytes (a held clear given first), and the same bytes shown again (false,
+  // and nothing shown, for bytes of another size): what a draw left, given back when the very same
+  // draw comes again onto the same clear.
+  void CopyImage(std::vector<uint8_t>& image);
+  bool ShowImage(const std::vector<uint8_t>& image);
   // Row y for the thread that draws it: each row of a draw is drawn by one thread.
   uint8_t* RowToDraw(UINT y) {
     if (held_ && heldRows_[y] != 0) TakeHeldClear(y);
@@ -91,7 +109,10 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   bool held_ = false;
   uint32_t heldPixel_ = 0;
   std::vector<uint8_t> heldRows_;
+  bool drawnOver_ = false;
   bool locked_ = false;
+  bool lockedForWriting_ = false;
+  uint64_t version_ = 0;
 
   void TakeHeldClear(UINT y);
 };
