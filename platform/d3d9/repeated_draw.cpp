@@ -1,7 +1,5 @@
 #include "platform/d3d9/repeated_draw.h"
 
-#include <cstring>
-
 #include "platform/d3d9/resources.h"
 
 namespace d3d9 {

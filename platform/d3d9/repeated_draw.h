@@ -19,7 +19,7 @@ class RepeatedDraw {
   void Forget();
 
  private:
-  // Everything the draw's pixels follow from, or empty when the draw is not one to remember.
+  // Everything the draw's pixels follow from, into `key`; false when the draw is not one to remember.
   static bool KeyOf(const DrawCall& call, UINT vertexCount, std::vector<uint8_t>& key);
 
   std::vector<uint8_t> key_;   // the last draw that could be remembered
