@@ -1100,9 +1100,11 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
   PixelBlock block;
   ColorBlock colors;
   const TextureSampler sampler(p.views);
-  // The block's planes that keep their values from one fill to the next, once it is filled.
+  // The block's planes that keep their values from one fill to the next, once it is filled; none
+  // before the first fill.
   bool constant[kProgramPlanes] = {};
-  bool held[kProgramPlanes] = {};
+  static constexpr bool kNoneHeld[kProgramPlanes] = {};
+  bool filled = false;
   if constexpr (kFilter == kProgram) ConstantPlanes(p, t, constant);
 
   // The planes at the rows of the lanes, from y - y0 of each lane.
@@ -1382,8 +1384,8 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
         const int lane = (x - left) % kBlockPixels;
         if constexpr (kFilter == kProgram) {
           if (lane == 0) {
-            FillBlockWide(p, t, x, y, held, block);
-            std::copy(constant, constant + kProgramPlanes, held);
+            FillBlockWide(p, t, x, y, filled ? constant : kNoneHeld, block);
+            filled = true;
             block.count = right - x + 1 < kBlockPixels ? right - x + 1 : kBlockPixels;
             (*p.program)(block, sampler, colors);
           }
