@@ -427,6 +427,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
       } else {
         target.FinishHeldClear();
         target.Changed();
+        if (y1 < y2) target.WroteRows(static_cast<UINT>(y1), static_cast<UINT>(y2));
         ForEachRowBand(y1, y2, x2 - x1, [&](int begin, int end) {
           for (int y = begin; y < end; ++y) {
             uint8_t* row = target.row(static_cast<UINT>(y)) + static_cast<size_t>(x1) * bytes;
@@ -747,7 +748,6 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, INT baseVertex, UINT sta
   call.program = program_ ? &program_ : nullptr;
   call.vertexStore = &vertexStore_;
   repeated_.Draw(call, vertexCount);
-  call.target->DrawnOver();
   return S_OK;
 }
 

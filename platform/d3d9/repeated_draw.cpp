@@ -1,7 +1,5 @@
 #include "platform/d3d9/repeated_draw.h"
 
-#include "platform/d3d9/resources.h"
-
 namespace d3d9 {
 
 namespace {
@@ -64,22 +62,28 @@ bool RepeatedDraw::KeyOf(const DrawCall& call, UINT vertexCount, std::vector<uin
 }
 
 void RepeatedDraw::Draw(const DrawCall& call, UINT vertexCount) {
+  Surface& target = *call.target;
   if (!KeyOf(call, vertexCount, next_)) {
     Render(call);
+    target.DrawnOver();
     return;
   }
-  if (!image_.empty() && next_ == key_ && call.target->ShowImage(image_)) {
+  const bool same = next_ == key_;
+  if (same && target.ShowAgain(drawn_, image_.empty() ? nullptr : &image_)) {
     used_ = true;
     return;
   }
   Render(call);
-  if (next_ == key_) {
-    call.target->CopyImage(image_);
+  target.DrawnOver();
+  if (same) {
+    // Other draws went over the target after this one: what it left is kept aside.
+    target.CopyImage(image_);
     used_ = true;
   } else {
     key_.swap(next_);
     image_ = {};
   }
+  target.Remember(drawn_);
 }
 
 void RepeatedDraw::EndFrame() {
@@ -89,6 +93,7 @@ void RepeatedDraw::EndFrame() {
 
 void RepeatedDraw::Forget() {
   key_.clear();
+  drawn_ = {};
   image_ = {};
 }
 

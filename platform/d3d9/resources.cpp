@@ -68,6 +68,7 @@ Surface::Surface(Device* device, UINT width, UINT height, D3DFORMAT format, DWOR
   } else {
     pitch_ = width * BytesPerTexel(format);
     bytes_.assign(static_cast<size_t>(pitch_) * height, 0);
+    written_.assign(height, 1);
   }
 }
 
@@ -76,6 +77,7 @@ Surface::Surface(Texture* container, UINT width, UINT height, D3DFORMAT format, 
   Changed();
   pitch_ = width * BytesPerTexel(format);
   bytes_.assign(static_cast<size_t>(pitch_) * height, 0);
+  written_.assign(height, 1);
 }
 
 ULONG Surface::AddRef() { return container_ != nullptr ? container_->AddRef() : ComObject::AddRef(); }
@@ -106,21 +108,42 @@ void Surface::CopyImage(std::vector<uint8_t>& image) {
   });
 }
 
-bool Surface::ShowImage(const std::vector<uint8_t>& image) {
-  if (image.size() != bytes_.size()) return false;
-  held_ = false;
+void Surface::Remember(Drawn& drawn) {
+  drawn.version = version_;
+  drawn.held = held_;
+  drawn.heldRows = heldRows_;
+  std::fill(written_.begin(), written_.end(), uint8_t{0});
+}
+
+bool Surface::ShowAgain(const Drawn& drawn, const std::vector<uint8_t>* image) {
+  if (drawn.heldRows.size() != heldRows_.size()) return false;
+  if (std::find(written_.begin(), written_.end(), uint8_t{1}) != written_.end()) {
+    if (image == nullptr || image->size() != bytes_.size()) return false;
+    ForEachRowBand(0, static_cast<int>(height_), static_cast<int>(width_), [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) {
+        if (written_[static_cast<size_t>(y)] == 0) continue;
+        const size_t from = static_cast<size_t>(y) * pitch_;
+        std::memcpy(bytes_.data() + from, image->data() + from, pitch_);
+        written_[static_cast<size_t>(y)] = 0;
+      }
+    });
+  }
+  held_ = drawn.held;
+  heldRows_ = drawn.heldRows;
   drawnOver_ = true;
-  ForEachRowBand(0, static_cast<int>(height_), static_cast<int>(width_), [&](int begin, int end) {
-    const size_t from = static_cast<size_t>(begin) * pitch_;
-    std::memcpy(bytes_.data() + from, image.data() + from, static_cast<size_t>(end - begin) * pitch_);
-  });
-  Changed();
+  // The texels are those of that version again.
+  version_ = drawn.version;
   return true;
+}
+
+void Surface::WroteRows(UINT top, UINT bottom) {
+  std::fill(written_.begin() + top, written_.begin() + bottom, uint8_t{1});
 }
 
 void Surface::TakeHeldClear(UINT y) {
   FillRow(reinterpret_cast<uint32_t*>(row(y)), width_, heldPixel_);
   heldRows_[y] = 0;
+  written_[y] = 1;
 }
 
 void Surface::FinishHeldClear() {
@@ -152,7 +175,10 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
   locked->pBits = row(static_cast<UINT>(r.top)) + static_cast<size_t>(r.left) * BytesPerTexel(format_);
   locked_ = true;
   lockedForWriting_ = (flags & D3DLOCK_READONLY) == 0;
-  if (lockedForWriting_) Changed();
+  if (lockedForWriting_) {
+    Changed();
+    WroteRows(static_cast<UINT>(r.top), static_cast<UINT>(r.bottom));
+  }
   return S_OK;
 }
 

@@ -74,16 +74,29 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   // it a number no surface had before, so that equal numbers mean equal texels.
   uint64_t version() const { return version_; }
   void Changed();
-  // The whole surface's bytes (a held clear given first), and the same bytes shown again (false,
-  // and nothing shown, for bytes of another size): what a draw left, given back when the very same
-  // draw comes again onto the same clear.
+  // What a draw left on the surface: its version and the rows that still wait for the clear it was
+  // drawn over. Remember also starts marking the rows written from then on.
+  struct Drawn {
+    uint64_t version = 0;
+    bool held = false;
+    std::vector<uint8_t> heldRows;
+  };
+  void Remember(Drawn& drawn);
+  // The whole surface's bytes, a held clear given first: what a draw left, kept aside.
   void CopyImage(std::vector<uint8_t>& image);
-  bool ShowImage(const std::vector<uint8_t>& image);
+  // Shows `drawn` again, giving back from `image` (the bytes of that moment, or null) the rows
+  // written since it was remembered; false, and nothing changed, where rows were written and no
+  // image can give them back. A picture drawn onto a target that is cleared and drawn the same way
+  // each frame costs, from then on, only the rows that other draws went over.
+  bool ShowAgain(const Drawn& drawn, const std::vector<uint8_t>* image);
   // Row y for the thread that draws it: each row of a draw is drawn by one thread.
   uint8_t* RowToDraw(UINT y) {
     if (held_ && heldRows_[y] != 0) TakeHeldClear(y);
+    written_[y] = 1;
     return row(y);
   }
+  // Marks rows [top, bottom) written other than by a draw.
+  void WroteRows(UINT top, UINT bottom);
   // Depth values (0..1) of a depth surface, row-major.
   float* depth() { return depth_.data(); }
   // The value of a clear of the whole depth surface that the device holds back until a draw tests
@@ -110,6 +123,9 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   uint32_t heldPixel_ = 0;
   std::vector<uint8_t> heldRows_;
   bool drawnOver_ = false;
+  // The rows written since Remember: by draws (each row's mark is its drawing thread's), clears,
+  // locks for writing; all of them at first.
+  std::vector<uint8_t> written_;
   bool locked_ = false;
   bool lockedForWriting_ = false;
   uint64_t version_ = 0;

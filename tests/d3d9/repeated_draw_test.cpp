@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/d3d9/device_fixture.h"
@@ -39,17 +40,14 @@ class RepeatedDrawTest : public DeviceTest {
     device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
   }
 
-  // One frame: the clear, the picture quad, a small quad drawn over it; what the back buffer shows.
-  // `drawnFully` reads the back buffer between the clear and the quad, so that the quad is drawn
-  // whatever the device remembers: the image the frame must give.
-  std::vector<uint32_t> Frame(bool drawnFully) {
+  // One frame: the clear, the picture quad, then what `over` writes over it; what the back buffer
+  // shows. `drawnFully` reads the back buffer between the clear and the quad, so that the quad is
+  // drawn whatever the device remembers: the image the frame must give.
+  std::vector<uint32_t> Frame(bool drawnFully, const std::function<void()>& over) {
     Clear(clear_);
     if (drawnFully) ReadBackBuffer();
     EXPECT_EQ(Draw(kFvf, D3DPT_TRIANGLESTRIP, 2, quad_), S_OK);
-    const std::vector<ScreenTexVertex> small{
-        {4, 4, 0, 1, 0x80ff0000u, 0, 0}, {12, 4, 0, 1, 0x80ff0000u, 1, 0}, {4, 12, 0, 1, 0x80ff0000u, 0, 1},
-        {12, 12, 0, 1, 0x80ff0000u, 1, 1}};
-    EXPECT_EQ(Draw(kFvf, D3DPT_TRIANGLESTRIP, 2, small), S_OK);
+    over();
     EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
     return ReadBackBuffer();
   }
@@ -81,7 +79,8 @@ TEST_F(RepeatedDrawTest, ShowsWhatTheDrawsInputsGiveNow) {
        [&] {
          D3DLOCKED_RECT locked{};
          ASSERT_EQ(picture_->LockRect(0, &locked, nullptr, 0), S_OK);
-         static_cast<uint32_t*>(locked.pBits)[9] = 0xff00ff00u;
+         // Another colour each time the case runs.
+         static_cast<uint32_t*>(locked.pBits)[9] ^= 0x00ffff00u;
          ASSERT_EQ(picture_->UnlockRect(0), S_OK);
        }},
       {"a texture drawn into",
@@ -96,17 +95,53 @@ TEST_F(RepeatedDrawTest, ShowsWhatTheDrawsInputsGiveNow) {
       {"the clear's colour", [] {}, [&] { clear_ = 0xff204060u; }},
       {"the texture bound", [] {}, [&] { device_->SetTexture(0, drawn_.Get()); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Restore();
-    c.before();
-    const std::vector<uint32_t> expected = Frame(true);
-    // The second frame keeps what the draw left, the third and fourth show it.
-    for (int frame = 0; frame < 4; ++frame) ASSERT_EQ(Frame(false), expected) << "frame " << frame;
-    c.change();
-    const std::vector<uint32_t> changed = Frame(false);
-    EXPECT_EQ(changed, Frame(true));
-    EXPECT_NE(changed, expected) << "the change shows nowhere: the case proves nothing";
+  // What each frame writes over the picture quad on the same target: the rows it writes must be
+  // given back before the next frame shows the quad again, and the others may stay as they are.
+  struct Over {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Over overs[] = {
+      {"nothing", [] {}},
+      {"a small quad drawn",
+       [&] {
+         const std::vector<ScreenTexVertex> small{{4, 4, 0, 1, 0x80ff0000u, 0, 0},
+                                                  {12, 4, 0, 1, 0x80ff0000u, 1, 0},
+                                                  {4, 12, 0, 1, 0x80ff0000u, 0, 1},
+                                                  {12, 12, 0, 1, 0x80ff0000u, 1, 1}};
+         EXPECT_EQ(Draw(kFvf, D3DPT_TRIANGLESTRIP, 2, small), S_OK);
+       }},
+      {"a part cleared",
+       [&] {
+         const D3DRECT part{2, 9, 7, 11};
+         EXPECT_EQ(device_->Clear(1, &part, D3DCLEAR_TARGET, 0xff00ff00u, 1.f, 0), S_OK);
+       }},
+      {"texels written through a lock",
+       [&] {
+         D3DLOCKED_RECT locked{};
+         const RECT part{3, 13, 5, 14};
+         ASSERT_EQ(back_->LockRect(&locked, &part, 0), S_OK);
+         static_cast<uint32_t*>(locked.pBits)[1] = 0xff0000ffu;
+         ASSERT_EQ(back_->UnlockRect(), S_OK);
+       }},
+  };
+  for (const Over& over : overs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + over.what + " over the quad");
+      Restore();
+      c.before();
+      const std::vector<uint32_t> plain = Frame(true, overs[0].write);
+      const std::vector<uint32_t> expected = Frame(true, over.write);
+      // The second frame keeps what the draw left, the third and fourth show it.
+      for (int frame = 0; frame < 4; ++frame) ASSERT_EQ(Frame(false, over.write), expected) << "frame " << frame;
+      // A frame that writes nothing over the quad shows none of what the frames before wrote.
+      ASSERT_EQ(Frame(false, overs[0].write), plain);
+      ASSERT_EQ(Frame(false, over.write), expected);
+      c.change();
+      const std::vector<uint32_t> changed = Frame(false, over.write);
+      EXPECT_EQ(changed, Frame(true, over.write));
+      EXPECT_NE(changed, expected) << "the change shows nowhere: the case proves nothing";
+    }
   }
 }
 
