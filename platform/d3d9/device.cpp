@@ -427,7 +427,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
       } else {
         target.FinishHeldClear();
         target.Changed();
-        if (y1 < y2) target.WroteRows(static_cast<UINT>(y1), static_cast<UINT>(y2));
+        target.Wrote(RECT{x1, y1, x2, y2});
         ForEachRowBand(y1, y2, x2 - x1, [&](int begin, int end) {
           for (int y = begin; y < end; ++y) {
             uint8_t* row = target.row(static_cast<UINT>(y)) + static_cast<size_t>(x1) * bytes;

@@ -501,7 +501,7 @@ void RasterizeRows(const PixelState& p, const Triangle& t, int rowBegin, int row
     const float fy = static_cast<float>(y) - t.y0;
     for (int k = 0; k < count; ++k) rowStart[k] = t.base[k] + t.ddy[k] * fy;
 
-    uint8_t* out = target.RowToDraw(static_cast<UINT>(y));
+    uint8_t* out = target.RowToDraw(static_cast<UINT>(y), static_cast<int>(left), static_cast<int>(right));
     float* depthRow = depth != nullptr && y < depthHeight ? depth->depth() + static_cast<size_t>(y) * depthWidth : nullptr;
     for (int64_t xi = left; xi <= right; ++xi) {
       const int x = static_cast<int>(xi);

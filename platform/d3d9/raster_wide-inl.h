@@ -1334,7 +1334,7 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
           int right;
           float* depthRow;
           if (!rowAt(r, y, left, right, depthRow)) continue;
-          uint32_t* out = reinterpret_cast<uint32_t*>(p.target->RowToDraw(static_cast<UINT>(y)));
+          uint32_t* out = reinterpret_cast<uint32_t*>(p.target->RowToDraw(static_cast<UINT>(y), left, right));
           for (int x = left; x <= right;) {
             const size_t part = std::min(static_cast<size_t>(right - x + 1), lanes - used);
             const MF partLanes = hn::AndNot(hn::FirstN(df, used), hn::FirstN(df, used + part));
@@ -1375,7 +1375,7 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
       float* depthRow;
       if (!rowAt(r, y, left, right, depthRow)) continue;
       const PlaneStarts at = startsAt(hn::Set(df, static_cast<float>(y) - t.y0));
-      uint32_t* out = reinterpret_cast<uint32_t*>(p.target->RowToDraw(static_cast<UINT>(y)));
+      uint32_t* out = reinterpret_cast<uint32_t*>(p.target->RowToDraw(static_cast<UINT>(y), left, right));
       [[maybe_unused]] bool alignedRow = false;
       if constexpr (kFilter == kLinear) alignedRow = alignedRun && aligned.Row(at, left, right);
       for (int x = left; x <= right; x += static_cast<int>(lanes)) {

@@ -68,7 +68,7 @@ Surface::Surface(Device* device, UINT width, UINT height, D3DFORMAT format, DWOR
   } else {
     pitch_ = width * BytesPerTexel(format);
     bytes_.assign(static_cast<size_t>(pitch_) * height, 0);
-    written_.assign(height, 1);
+    written_.assign(height, Columns{0, static_cast<int>(width) - 1});
   }
 }
 
@@ -77,7 +77,7 @@ Surface::Surface(Texture* container, UINT width, UINT height, D3DFORMAT format, 
   Changed();
   pitch_ = width * BytesPerTexel(format);
   bytes_.assign(static_cast<size_t>(pitch_) * height, 0);
-  written_.assign(height, 1);
+  written_.assign(height, Columns{0, static_cast<int>(width) - 1});
 }
 
 ULONG Surface::AddRef() { return container_ != nullptr ? container_->AddRef() : ComObject::AddRef(); }
@@ -112,19 +112,26 @@ void Surface::Remember(Drawn& drawn) {
   drawn.version = version_;
   drawn.held = held_;
   drawn.heldRows = heldRows_;
-  std::fill(written_.begin(), written_.end(), uint8_t{0});
+  std::fill(written_.begin(), written_.end(), Columns{static_cast<int>(width_), -1});
 }
 
 bool Surface::ShowAgain(const Drawn& drawn, const std::vector<uint8_t>* image) {
   if (drawn.heldRows.size() != heldRows_.size()) return false;
-  if (std::find(written_.begin(), written_.end(), uint8_t{1}) != written_.end()) {
+  const bool written =
+      std::any_of(written_.begin(), written_.end(), [](const Columns& c) { return c.left <= c.right; });
+  if (written) {
     if (image == nullptr || image->size() != bytes_.size()) return false;
+    const size_t texel = BytesPerTexel(format_);
     ForEachRowBand(0, static_cast<int>(height_), static_cast<int>(width_), [&](int begin, int end) {
       for (int y = begin; y < end; ++y) {
-        if (written_[static_cast<size_t>(y)] == 0) continue;
-        const size_t from = static_cast<size_t>(y) * pitch_;
-        std::memcpy(bytes_.data() + from, image->data() + from, pitch_);
-        written_[static_cast<size_t>(y)] = 0;
+        Columns& columns = written_[static_cast<size_t>(y)];
+        const int left = std::max(columns.left, 0);
+        const int right = std::min(columns.right, static_cast<int>(width_) - 1);
+        if (left <= right) {
+          const size_t from = static_cast<size_t>(y) * pitch_ + static_cast<size_t>(left) * texel;
+          std::memcpy(bytes_.data() + from, image->data() + from, static_cast<size_t>(right - left + 1) * texel);
+        }
+        columns = {static_cast<int>(width_), -1};
       }
     });
   }
@@ -136,14 +143,15 @@ bool Surface::ShowAgain(const Drawn& drawn, const std::vector<uint8_t>* image) {
   return true;
 }
 
-void Surface::WroteRows(UINT top, UINT bottom) {
-  std::fill(written_.begin() + top, written_.begin() + bottom, uint8_t{1});
+void Surface::Wrote(const RECT& rect) {
+  const LONG bottom = std::min(rect.bottom, static_cast<LONG>(height_));
+  for (LONG y = std::max(rect.top, LONG{0}); y < bottom; ++y) Wrote(static_cast<UINT>(y), rect.left, rect.right - 1);
 }
 
 void Surface::TakeHeldClear(UINT y) {
   FillRow(reinterpret_cast<uint32_t*>(row(y)), width_, heldPixel_);
   heldRows_[y] = 0;
-  written_[y] = 1;
+  Wrote(y, 0, static_cast<int>(width_) - 1);
 }
 
 void Surface::FinishHeldClear() {
@@ -177,7 +185,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
   lockedForWriting_ = (flags & D3DLOCK_READONLY) == 0;
   if (lockedForWriting_) {
     Changed();
-    WroteRows(static_cast<UINT>(r.top), static_cast<UINT>(r.bottom));
+    Wrote(r);
   }
   return S_OK;
 }

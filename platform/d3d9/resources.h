@@ -89,14 +89,15 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   // image can give them back. A picture drawn onto a target that is cleared and drawn the same way
   // each frame costs, from then on, only the rows that other draws went over.
   bool ShowAgain(const Drawn& drawn, const std::vector<uint8_t>* image);
-  // Row y for the thread that draws it: each row of a draw is drawn by one thread.
-  uint8_t* RowToDraw(UINT y) {
+  // Row y for the thread that draws its columns [left, right]: each row of a draw is drawn by one
+  // thread.
+  uint8_t* RowToDraw(UINT y, int left, int right) {
     if (held_ && heldRows_[y] != 0) TakeHeldClear(y);
-    written_[y] = 1;
+    Wrote(y, left, right);
     return row(y);
   }
-  // Marks rows [top, bottom) written other than by a draw.
-  void WroteRows(UINT top, UINT bottom);
+  // Marks `rect` written other than by a draw.
+  void Wrote(const RECT& rect);
   // Depth values (0..1) of a depth surface, row-major.
   float* depth() { return depth_.data(); }
   // The value of a clear of the whole depth surface that the device holds back until a draw tests
@@ -123,14 +124,23 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   uint32_t heldPixel_ = 0;
   std::vector<uint8_t> heldRows_;
   bool drawnOver_ = false;
-  // The rows written since Remember: by draws (each row's mark is its drawing thread's), clears,
-  // locks for writing; all of them at first.
-  std::vector<uint8_t> written_;
+  // The columns of each row written since Remember, by draws (each row's mark is its drawing
+  // thread's), clears and locks for writing; all of them at first. Empty where left > right.
+  struct Columns {
+    int left;
+    int right;
+  };
+  std::vector<Columns> written_;
   bool locked_ = false;
   bool lockedForWriting_ = false;
   uint64_t version_ = 0;
 
   void TakeHeldClear(UINT y);
+  void Wrote(UINT y, int left, int right) {
+    Columns& columns = written_[y];
+    columns.left = left < columns.left ? left : columns.left;
+    columns.right = right > columns.right ? right : columns.right;
+  }
 };
 
 class Texture final : public ComObject<IDirect3DTexture9> {
