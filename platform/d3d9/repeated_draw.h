@@ -3,7 +3,7 @@
 // filtered draw each time. When the same draw comes again, what it left is shown again instead:
 // where nothing wrote the target since, the target's bytes still hold it; where other draws went
 // over it (particles laid over the picture), the device keeps the image the draw left and gives
-// back only the rows written since.
+// back only what was written since.
 #pragma once
 #include <cstdint>
 #include <vector>

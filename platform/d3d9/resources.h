@@ -75,7 +75,7 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   uint64_t version() const { return version_; }
   void Changed();
   // What a draw left on the surface: its version and the rows that still wait for the clear it was
-  // drawn over. Remember also starts marking the rows written from then on.
+  // drawn over. Remember also starts marking what is written from then on.
   struct Drawn {
     uint64_t version = 0;
     bool held = false;
@@ -84,10 +84,10 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   void Remember(Drawn& drawn);
   // The whole surface's bytes, a held clear given first: what a draw left, kept aside.
   void CopyImage(std::vector<uint8_t>& image);
-  // Shows `drawn` again, giving back from `image` (the bytes of that moment, or null) the rows
-  // written since it was remembered; false, and nothing changed, where rows were written and no
-  // image can give them back. A picture drawn onto a target that is cleared and drawn the same way
-  // each frame costs, from then on, only the rows that other draws went over.
+  // Shows `drawn` again, giving back from `image` (the bytes of that moment, or null) the columns
+  // of each row written since it was remembered; false, and nothing changed, where some were
+  // written and no image can give them back. A picture drawn onto a target that is cleared and
+  // drawn the same way each frame costs, from then on, only what other draws went over.
   bool ShowAgain(const Drawn& drawn, const std::vector<uint8_t>* image);
   // Row y for the thread that draws its columns [left, right]: each row of a draw is drawn by one
   // thread.
