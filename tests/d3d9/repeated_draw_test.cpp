@@ -95,8 +95,8 @@ TEST_F(RepeatedDrawTest, ShowsWhatTheDrawsInputsGiveNow) {
       {"the clear's colour", [] {}, [&] { clear_ = 0xff204060u; }},
       {"the texture bound", [] {}, [&] { device_->SetTexture(0, drawn_.Get()); }},
   };
-  // What each frame writes over the picture quad on the same target: the rows it writes must be
-  // given back before the next frame shows the quad again, and the others may stay as they are.
+  // What each frame writes over the picture quad on the same target: what it writes must be given
+  // back before the next frame shows the quad again, and the rest may stay as it is.
   struct Over {
     const char* what;
     std::function<void()> write;
@@ -132,7 +132,8 @@ TEST_F(RepeatedDrawTest, ShowsWhatTheDrawsInputsGiveNow) {
       c.before();
       const std::vector<uint32_t> plain = Frame(true, overs[0].write);
       const std::vector<uint32_t> expected = Frame(true, over.write);
-      // The second frame keeps what the draw left, the third and fourth show it.
+      // The later frames show what the draw left: as the target still holds it, or from the image
+      // kept on the second where something was written over it.
       for (int frame = 0; frame < 4; ++frame) ASSERT_EQ(Frame(false, over.write), expected) << "frame " << frame;
       // A frame that writes nothing over the quad shows none of what the frames before wrote.
       ASSERT_EQ(Frame(false, overs[0].write), plain);
