@@ -112,7 +112,7 @@ void Surface::Remember(Drawn& drawn) {
   drawn.version = version_;
   drawn.held = held_;
   drawn.heldRows = heldRows_;
-  std::fill(written_.begin(), written_.end(), Columns{static_cast<int>(width_), -1});
+  std::fill(written_.begin(), written_.end(), Unwritten());
 }
 
 bool Surface::ShowAgain(const Drawn& drawn, const std::vector<uint8_t>* image) {
@@ -131,7 +131,7 @@ bool Surface::ShowAgain(const Drawn& drawn, const std::vector<uint8_t>* image) {
           const size_t from = static_cast<size_t>(y) * pitch_ + static_cast<size_t>(left) * texel;
           std::memcpy(bytes_.data() + from, image->data() + from, static_cast<size_t>(right - left + 1) * texel);
         }
-        columns = {static_cast<int>(width_), -1};
+        columns = Unwritten();
       }
     });
   }

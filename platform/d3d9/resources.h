@@ -136,6 +136,7 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   uint64_t version_ = 0;
 
   void TakeHeldClear(UINT y);
+  Columns Unwritten() const { return {static_cast<int>(width_), -1}; }
   void Wrote(UINT y, int left, int right) {
     Columns& columns = written_[y];
     columns.left = left < columns.left ? left : columns.left;
