@@ -8,13 +8,16 @@ void RenderTargetPair::Create(UINT width, UINT height) {
   width_ = width;
   height_ = height;
   ReleaseTextures();
-  if (g_Device) {
-    for (ComHolder<IDirect3DTexture9>& texture : textures_) {
-      g_Device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                              texture.Out(), nullptr);
-    }
-  }
+  created_ = true;
+  MakeTexture(index_);
   current_ = textures_[index_];
+}
+
+void RenderTargetPair::MakeTexture(int index) {
+  if (g_Device) {
+    g_Device->CreateTexture(width_, height_, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                            textures_[index].Out(), nullptr);
+  }
 }
 
 void RenderTargetPair::CreateFromTexture(IDirect3DTexture9* source, UINT width, UINT height) {
@@ -26,6 +29,7 @@ void RenderTargetPair::CreateFromTexture(IDirect3DTexture9* source, UINT width, 
 }
 
 void RenderTargetPair::ReleaseTextures() {
+  created_ = false;
   current_.Release();
   textures_[0].Release();
   textures_[1].Release();
@@ -50,6 +54,9 @@ void RenderTargetPair::BeginRender() {
 IDirect3DTexture9* RenderTargetPair::Swap() {
   IDirect3DTexture9* previous = current_.Get();
   index_ = (index_ + 1) % 2;
+  // The other texture is made when first drawn into: a pair that is never swapped (a layer with a
+  // single effect over its picture) holds one full-screen texture, not two.
+  if (created_ && !textures_[index_]) MakeTexture(index_);
   current_ = textures_[index_];
   // Without a texture of its own the pair must not wipe whatever target is bound now.
   if (g_Device && current_) {

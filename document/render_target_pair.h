@@ -8,8 +8,9 @@
 
 class RenderTargetPair {
  public:
-  // Stores the size and makes both textures (one level, A8R8G8B8); the current one is that of the
-  // index, which survives a re-creation. Failures are not reported: the pair is then without textures.
+  // Stores the size and makes the current texture (one level, A8R8G8B8), that of the index, which
+  // survives a re-creation; the other is made by the first Swap to it. Failures are not reported:
+  // the pair is then without that texture.
   void Create(UINT width, UINT height);
   // Create, then a filtered copy of the source's top level into the current texture.
   void CreateFromTexture(IDirect3DTexture9* source, UINT width, UINT height);
@@ -34,6 +35,7 @@ class RenderTargetPair {
 
  private:
   void BindCurrent();
+  void MakeTexture(int index);
 
   ComHolder<IDirect3DTexture9> current_;
   ComHolder<IDirect3DTexture9> textures_[2];
@@ -42,4 +44,5 @@ class RenderTargetPair {
   UINT width_ = 0;
   UINT height_ = 0;
   int index_ = 0;
+  bool created_ = false;  // between Create and ReleaseTextures: Swap may make the other texture
 };

@@ -29,7 +29,9 @@ using RenderTargetPairTest = RenderDeviceTest;
 TEST_F(RenderTargetPairTest, SwapAlternatesAndClearsTheNewTarget) {
   RenderTargetPair pair;
   pair.Create(64, 32);
-  ASSERT_TRUE(pair.Texture(0) && pair.Texture(1));
+  // The second texture is made by the first swap to it.
+  ASSERT_TRUE(pair.Texture(0));
+  EXPECT_FALSE(pair.Texture(1));
   EXPECT_EQ(pair.Current(), pair.Texture(0));
   pair.BeginRender();
   EXPECT_EQ(BoundTarget().Get(), TopLevel(pair.Texture(0)).Get());
@@ -37,6 +39,7 @@ TEST_F(RenderTargetPairTest, SwapAlternatesAndClearsTheNewTarget) {
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
 
   IDirect3DTexture9* first = pair.Swap();
+  ASSERT_TRUE(pair.Texture(1));
   EXPECT_EQ(first, pair.Texture(0));
   EXPECT_EQ(pair.Index(), 1);
   EXPECT_EQ(BoundTarget().Get(), TopLevel(pair.Texture(1)).Get());
@@ -80,13 +83,19 @@ TEST_F(RenderTargetPairTest, RecreationKeepsTheIndex) {
 }
 
 TEST_F(RenderTargetPairTest, PairWithoutTexturesLeavesTheBackBufferAlone) {
-  RenderTargetPair pair;  // never created: no textures
+  RenderTargetPair never;     // never created
+  RenderTargetPair released;  // its textures let go, as when the device is lost
+  released.Create(16, 16);
+  released.ReleaseTextures();
   const ComHolder<IDirect3DSurface9> target = BoundTarget();
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0);
-  pair.BeginRender();
-  EXPECT_EQ(pair.Swap(), nullptr);
-  EXPECT_EQ(BoundTarget().Get(), target.Get());
-  pair.EndRender();
+  for (RenderTargetPair* pair : {&never, &released}) {
+    pair->BeginRender();
+    EXPECT_EQ(pair->Swap(), nullptr);
+    EXPECT_FALSE(pair->Texture(0) || pair->Texture(1)) << "a swap makes no texture for a pair without them";
+    EXPECT_EQ(BoundTarget().Get(), target.Get());
+    pair->EndRender();
+  }
   const std::vector<uint32_t> pixels = ReadBackBuffer();
   ASSERT_FALSE(pixels.empty());
   EXPECT_EQ(pixels[0], 0x336699u);

@@ -309,6 +309,11 @@ TEST_F(SlideObjectsTest, BackgroundGoesToTheObjectsThatNeedIt) {
       static_cast<TestObject&>(*slide.objects.back()).onRender = &LogWhatIsSeen;
     }
     RenderTargetPair& pair = layer->layerTarget;
+    // Two swaps make the pair's second texture ahead of the render, so that the log can name it.
+    pair.BeginRender();
+    pair.Swap();
+    pair.Swap();
+    pair.EndRender();
     IDirect3DTexture9* first = pair.Current();
     IDirect3DTexture9* second = pair.Texture(0) == first ? pair.Texture(1) : pair.Texture(0);
     ASSERT_TRUE(first && second);

@@ -141,7 +141,7 @@ TEST_F(SlideShowFramesTest, ShowsEachPictureInTurnWithFadesThroughBlack) {
     }
     Sleep(250);
   }
-  // Only the slide on show keeps its pair of full-screen targets: each slide gives its pair up as it
-  // goes out, and the next showing makes it again.
-  EXPECT_EQ(mostTargetsAlive, 2);
+  // Only the slide on show keeps its full-screen target: each slide gives it up as it goes out, and
+  // the next showing makes it again; a layer with no effects to draw in turn never makes its second.
+  EXPECT_EQ(mostTargetsAlive, 1);
 }
