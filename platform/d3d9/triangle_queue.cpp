@@ -25,6 +25,11 @@ void TriangleQueue::Add(const ScreenVertex& a, const ScreenVertex& b, const Scre
   if (shares_[0].triangles.size() >= kBatch) Flush();
 }
 
+std::vector<TriangleQueue::Share>& TriangleQueue::Kept() {
+  thread_local std::vector<Share> kept(1);
+  return kept;
+}
+
 void TriangleQueue::Share::Measure() {
   top = INT32_MAX;
   bottom = INT32_MIN;

@@ -28,7 +28,8 @@ class TriangleSink {
 
 class TriangleQueue {
  public:
-  TriangleQueue(const PixelState& pixels, DWORD cullMode) : pixels_(pixels), cullMode_(cullMode), shares_(1) {}
+  // One queue at a time on a thread: it takes the thread's lists of triangles.
+  TriangleQueue(const PixelState& pixels, DWORD cullMode) : pixels_(pixels), cullMode_(cullMode), shares_(Kept()) {}
   TriangleQueue(const TriangleQueue&) = delete;
   TriangleQueue& operator=(const TriangleQueue&) = delete;
   ~TriangleQueue() { Flush(); }
@@ -62,6 +63,10 @@ class TriangleQueue {
     void Bin(const BandLayout& layout);
   };
 
+  // The lists of the calling thread, kept from draw to draw: a draw of thousands of triangles grows
+  // them on the render threads, whose allocators would each keep what the largest draw took if the
+  // lists were made again for every draw.
+  static std::vector<Share>& Kept();
   // The bands over the rows that the measured shares cover.
   static BandLayout LayoutOf(std::span<const Share> shares);
   // Draws the triangles of the shares, share after share, band by band on the render threads; on
@@ -71,7 +76,7 @@ class TriangleQueue {
   const PixelState& pixels_;
   DWORD cullMode_;
   // Add fills the first share; AddShares uses as many as it is given.
-  std::vector<Share> shares_;
+  std::vector<Share>& shares_;
 };
 
 }  // namespace d3d9
