@@ -52,12 +52,19 @@ void FillDepth(Surface& depth, LONG left, LONG top, LONG right, LONG bottom, flo
   });
 }
 
-// Writes the clear the depth surface holds back, before anything reads or partly overwrites it.
-void FinishWaitingClear(Surface& depth) {
-  if (!depth.waitingClear()) return;
+// Writes the clear the depth surface holds back, before anything reads or partly overwrites it; a
+// surface without values is given the clear's. False where there is no memory for them: the clear
+// then still waits.
+bool FinishWaitingClear(Surface& depth) {
+  if (!depth.waitingClear()) return true;
   const float value = *depth.waitingClear();
+  if (!depth.HasDepth()) {
+    if (!depth.MakeDepth(value)) return false;
+  } else {
+    FillDepth(depth, 0, 0, static_cast<LONG>(depth.width()), static_cast<LONG>(depth.height()), value);
+  }
   depth.waitingClear().reset();
-  FillDepth(depth, 0, 0, static_cast<LONG>(depth.width()), static_cast<LONG>(depth.height()), value);
+  return true;
 }
 
 }  // namespace
@@ -447,9 +454,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
       // device keeps a depth surface): a clear of the whole surface waits for the first draw that
       // tests depth, and a later whole clear replaces it unwritten.
       if (x1 <= 0 && y1 <= 0 && x2 >= static_cast<LONG>(depth->width()) && y2 >= static_cast<LONG>(depth->height())) {
-        depth->waitingClear() = depthValue;
+        depth->ClearWholeDepth(depthValue);
       } else if (x1 < x2 && y1 < y2) {
-        FinishWaitingClear(*depth);
+        if (!FinishWaitingClear(*depth)) return E_OUTOFMEMORY;
         FillDepth(*depth, x1, y1, x2, y2, depthValue);
       }
     }
@@ -744,7 +751,10 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, INT baseVertex, UINT sta
   call.target = SurfaceOf(state_.renderTarget);
   const bool depthOn = state_.Render(D3DRS_ZENABLE) != D3DZB_FALSE;
   call.depth = depthOn ? SurfaceOf(state_.depthStencil) : nullptr;
-  if (call.depth != nullptr) FinishWaitingClear(*call.depth);
+  if (call.depth != nullptr) {
+    if (!FinishWaitingClear(*call.depth)) return E_OUTOFMEMORY;
+    call.depth->DepthTested();
+  }
   call.program = program_ ? &program_ : nullptr;
   call.vertexStore = &vertexStore_;
   repeated_.Draw(call, vertexCount);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "platform/d3d9/bands.h"
 #include "platform/d3d9/device.h"
@@ -64,7 +65,9 @@ Surface::Surface(Device* device, UINT width, UINT height, D3DFORMAT format, DWOR
       pool_(pool) {
   Changed();
   if (IsDepthFormat(format)) {
-    depth_.assign(static_cast<size_t>(width) * height, 1.f);
+    // A depth surface starts cleared to the far plane; its values are made when a draw first tests
+    // them (see MakeDepth).
+    waitingClear_ = 1.f;
   } else {
     pitch_ = width * BytesPerTexel(format);
     bytes_.assign(static_cast<size_t>(pitch_) * height, 0);
@@ -90,6 +93,23 @@ HRESULT Surface::GetDevice(IDirect3DDevice9** device) {
 }
 
 void Surface::Changed() { version_ = ++g_versions; }
+
+bool Surface::MakeDepth(float value) {
+  try {
+    depth_.assign(static_cast<size_t>(width_) * height_, value);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void Surface::ClearWholeDepth(float value) {
+  // Values that no draw tested since the last whole clear are let go: a device that drew with
+  // depth once (a splash over a 2D show) does not hold a full-screen surface of them for good.
+  if (!depthTested_) std::vector<float>().swap(depth_);
+  depthTested_ = false;
+  waitingClear_ = value;
+}
 
 void Surface::HoldClear(uint32_t pixel) {
   heldRows_.assign(height_, 1);
@@ -174,7 +194,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
   if (locked == nullptr) return D3DERR_INVALIDCALL;
   *locked = D3DLOCKED_RECT{};
   // Depth surfaces keep their values in the device's own layout and cannot be locked.
-  if (!depth_.empty() || locked_ || LocksFail()) return D3DERR_INVALIDCALL;
+  if (IsDepthFormat(format_) || locked_ || LocksFail()) return D3DERR_INVALIDCALL;
   RECT whole{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
   const RECT& r = rect != nullptr ? *rect : whole;
   if (!ValidRect(r, width_, height_)) return D3DERR_INVALIDCALL;

@@ -98,8 +98,16 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   }
   // Marks `rect` written other than by a draw.
   void Wrote(const RECT& rect);
-  // Depth values (0..1) of a depth surface, row-major.
+  // Depth values (0..1) of a depth surface, row-major; none until MakeDepth.
   float* depth() { return depth_.data(); }
+  bool HasDepth() const { return !depth_.empty(); }
+  // Gives a depth surface that has no values yet its values, all `value`; false where there is no
+  // memory for them.
+  bool MakeDepth(float value);
+  // A draw tests the values.
+  void DepthTested() { depthTested_ = true; }
+  // A clear of the whole depth surface, held back as the waiting clear.
+  void ClearWholeDepth(float value);
   // The value of a clear of the whole depth surface that the device holds back until a draw tests
   // depth, so that a frame that clears depth and never tests it writes none of it; empty when no
   // clear waits. The depth values above do not yet show it.
@@ -118,6 +126,7 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   std::vector<uint8_t> bytes_;
   std::vector<float> depth_;
   std::optional<float> waitingClear_;
+  bool depthTested_ = false;  // since the last whole clear of depth
   // The held clear: its value and the rows that do not yet show it. Changed on the device's thread
   // alone, outside draws; during a draw each row's mark is the drawing thread's.
   bool held_ = false;

@@ -3,6 +3,7 @@
 #include "platform/d3d9/raster_span.h"
 #include "platform/d3d9/raster_wide.h"
 #include "platform/d3d9/recorder.h"
+#include "platform/d3d9/resources.h"
 #include "platform/win32/surface.h"
 
 namespace {
@@ -232,6 +233,47 @@ TEST_F(DeviceTest, DepthClearsHoldForTheDrawsThatTestDepth) {
     EXPECT_EQ(Pixel(4, 16) & 0xffffff, c.leftShows ? 0xff0000u : 0u);
     EXPECT_EQ(Pixel(28, 16) & 0xffffff, c.rightShows ? 0xff0000u : 0u);
   }
+}
+
+// Depth values exist only while draws test them: made by the first draw or partial clear that needs
+// them (at the far plane, or at the whole clear that waits), let go by a whole clear when no draw
+// tested them since the last one, and made again as they were to be.
+TEST_F(DeviceTest, DepthValuesLiveWhileDrawsTestThem) {
+  Holder<IDirect3DSurface9> held;
+  ASSERT_EQ(device_->GetDepthStencilSurface(held.Out()), S_OK);
+  auto* depth = dynamic_cast<d3d9::Surface*>(held.Get());
+  ASSERT_NE(depth, nullptr);
+  auto quadAt = [](float z, D3DCOLOR color) {
+    return std::vector<ScreenColorVertex>{{0, 0, z, 1, color}, {32, 0, z, 1, color}, {0, 32, z, 1, color}, {32, 32, z, 1, color}};
+  };
+  auto drawRed = [&](DWORD zEnable) {
+    device_->SetRenderState(D3DRS_ZENABLE, zEnable);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
+    ASSERT_EQ(Draw(D3DFVF_XYZRHW | D3DFVF_DIFFUSE, D3DPT_TRIANGLESTRIP, 2, quadAt(0.5f, 0xffff0000)), S_OK);
+  };
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+  device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  drawRed(D3DZB_FALSE);
+  EXPECT_FALSE(depth->HasDepth()) << "a draw that does not test depth needs no values";
+  // A partial clear over the far plane: the right half keeps it.
+  const D3DRECT left{0, 0, 16, 32};
+  device_->Clear(1, &left, D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
+  EXPECT_TRUE(depth->HasDepth());
+  drawRed(D3DZB_TRUE);
+  EXPECT_EQ(Pixel(4, 16) & 0xffffff, 0u);
+  EXPECT_EQ(Pixel(28, 16) & 0xffffff, 0xff0000u);
+  // Tested since the last clear: a whole clear keeps the values; untested, the next lets them go.
+  device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
+  EXPECT_TRUE(depth->HasDepth());
+  device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
+  EXPECT_FALSE(depth->HasDepth());
+  drawRed(D3DZB_TRUE);
+  EXPECT_EQ(Pixel(4, 16) & 0xffffff, 0u) << "made again at the waiting clear's value";
+  EXPECT_EQ(Pixel(28, 16) & 0xffffff, 0u);
+  device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.f, 0);
+  device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.f, 0);
+  drawRed(D3DZB_TRUE);
+  EXPECT_EQ(Pixel(28, 16) & 0xffffff, 0xff0000u);
 }
 
 TEST_F(DeviceTest, ARenderTargetTextureTakesDrawingAndTheViewportFollowsIt) {
