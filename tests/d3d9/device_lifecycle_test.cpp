@@ -243,13 +243,15 @@ TEST_F(DeviceTest, DepthValuesLiveWhileDrawsTestThem) {
   ASSERT_EQ(device_->GetDepthStencilSurface(held.Out()), S_OK);
   auto* depth = dynamic_cast<d3d9::Surface*>(held.Get());
   ASSERT_NE(depth, nullptr);
-  auto quadAt = [](float z, D3DCOLOR color) {
-    return std::vector<ScreenColorVertex>{{0, 0, z, 1, color}, {32, 0, z, 1, color}, {0, 32, z, 1, color}, {32, 32, z, 1, color}};
-  };
+  // A red quad at depth 0.5 over black.
+  const std::vector<ScreenColorVertex> red{{0, 0, 0.5f, 1, 0xffff0000},
+                                           {32, 0, 0.5f, 1, 0xffff0000},
+                                           {0, 32, 0.5f, 1, 0xffff0000},
+                                           {32, 32, 0.5f, 1, 0xffff0000}};
   auto drawRed = [&](DWORD zEnable) {
     device_->SetRenderState(D3DRS_ZENABLE, zEnable);
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.f, 0);
-    ASSERT_EQ(Draw(D3DFVF_XYZRHW | D3DFVF_DIFFUSE, D3DPT_TRIANGLESTRIP, 2, quadAt(0.5f, 0xffff0000)), S_OK);
+    ASSERT_EQ(Draw(D3DFVF_XYZRHW | D3DFVF_DIFFUSE, D3DPT_TRIANGLESTRIP, 2, red), S_OK);
   };
   device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
   device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
