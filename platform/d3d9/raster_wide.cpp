@@ -20,11 +20,11 @@ namespace HWY_NAMESPACE {
 
 // Bilinear lookups that all lie on one pair of texel rows, as where a pixel program reads a texture
 // laid square over its quad along a row of pixels (every lane's v the same): the rows and their
-// weight are found once for the block, and each register whose footprints lie within a register's
-// width of texels reads its four texels from the two rows with two loads and a lookup each, with
-// none of the per-lane checks of a general lookup; a texture no wider than a register is read whole.
-// A register whose footprints lie otherwise (across an edge, or spread wider, as where the texture is
-// minified) is sampled as any other. The same operations, in the same order, as Texture::Linear; for
+// weight are found once for the block, and each register whose footprints lie within two registers'
+// width of texels reads its four texels from the two rows with loads and lookups, with none of the
+// per-lane checks of a general lookup; a texture no wider than a register is read whole. A register
+// whose footprints lie otherwise (across an edge, or spread wider, as where the texture is minified
+// by more than two) is sampled as any other. The same operations, in the same order, as Texture::Linear; for
 // the 32-bit and V8U8 formats. False where the block's lookups do not lie so; nothing is stored then.
 template <class Store>
 HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* v, Store store) {
@@ -147,19 +147,38 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
     return true;
   }
   const int lastStart = view.width - lanes - 1;
+  // A register whose footprints spread over more than a register of texels (a picture read a little
+  // smaller than it is drawn) reads two registers of each row and takes each lane's texel from the
+  // one that holds it.
+  const int lastWideStart = view.width - 2 * lanes - 1;
+  const VI laneMask = hn::Set(di, lanes - 1);
   for (int i = 0; i < kBlockPixels; i += lanes) {
     const VI x = hn::Load(di, columns + i);
     // The loads start at lane 0's column, moved inside the row; every lane's footprint must then
     // lie within them.
-    const int start = std::clamp(hn::GetLane(x), 0, lastStart);
-    const VI left = hn::Sub(x, hn::Set(di, start));
-    if (!hn::AllTrue(di, hn::And(hn::Gt(left, hn::Set(di, -1)), hn::Lt(left, hn::Set(di, lanes))))) {
-      general(i);
-      continue;
+    int start = std::clamp(hn::GetLane(x), 0, lastStart);
+    VI left = hn::Sub(x, hn::Set(di, start));
+    const bool narrow = hn::AllTrue(di, hn::And(hn::Gt(left, hn::Set(di, -1)), hn::Lt(left, hn::Set(di, lanes))));
+    if (!narrow) {
+      if (lastWideStart < 0) {
+        general(i);
+        continue;
+      }
+      start = std::clamp(hn::GetLane(x), 0, lastWideStart);
+      left = hn::Sub(x, hn::Set(di, start));
+      if (!hn::AllTrue(di, hn::And(hn::Gt(left, hn::Set(di, -1)), hn::Lt(left, hn::Set(di, 2 * lanes))))) {
+        general(i);
+        continue;
+      }
     }
-    const auto at = hn::IndicesFromVec(du, hn::BitCast(du, left));
-    const VU texels[4] = {hn::TableLookupLanes(load(upper, start), at), hn::TableLookupLanes(load(upper, start + 1), at),
-                          hn::TableLookupLanes(load(lower, start), at), hn::TableLookupLanes(load(lower, start + 1), at)};
+    const auto at = hn::IndicesFromVec(du, hn::BitCast(du, hn::And(left, laneMask)));
+    const auto low = hn::RebindMask(du, hn::Lt(left, hn::Set(di, lanes)));
+    auto pick = [&](const uint8_t* row, int from) __attribute__((always_inline)) {
+      if (narrow) return hn::TableLookupLanes(load(row, from), at);
+      return hn::IfThenElse(low, hn::TableLookupLanes(load(row, from), at),
+                            hn::TableLookupLanes(load(row, from + lanes), at));
+    };
+    const VU texels[4] = {pick(upper, start), pick(upper, start + 1), pick(lower, start), pick(lower, start + 1)};
     weigh(i, hn::Load(df, weights + i), [&](auto k, int corner) __attribute__((always_inline)) {
       return texture.Channel<k>(df, texels[corner]);
     });

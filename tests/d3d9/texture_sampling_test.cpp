@@ -229,6 +229,8 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
       {"magnified five times up to the right edge", -13.6f, 2.2f, 0.2f, 0.f, true},
       {"magnified thirty times", 2.3f, 3.4f, 0.03f, 0.f},
       {"minified", 0.7f, 5.1f, 1.9f, 0.f},
+      {"read a little smaller", 0.7f, 5.1f, 1.05f, 0.f},
+      {"read a little smaller up to the right edge", -70.3f, 1.2f, 1.05f, 0.f, true},
       {"minified more than a register holds", 0.7f, 5.1f, 2.3f, 0.f},
       {"slightly rotated", 2.2f, 3.9f, 0.98f, 0.031f},
       {"rotated across three rows", 2.2f, 3.9f, 0.98f, 0.09f},
