@@ -26,6 +26,18 @@ Surface* SurfaceOf(IDirect3DSurface9* surface) { return dynamic_cast<Surface*>(s
 
 bool ResourceCreationFails() { return machine::Current().faults.failResourceCreation; }
 
+// A resource whose constructor allocates its memory (texels, vertices, indices): null where that
+// memory cannot be had, as where the object itself cannot, so that the creation answers
+// E_OUTOFMEMORY instead of ending the program with an exception nothing catches.
+template <class T, class... Args>
+T* MakeResource(Args&&... args) {
+  try {
+    return new T(std::forward<Args>(args)...);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 // Swaps a bound object, holding a reference on the new one.
 template <class T>
 void Rebind(T*& slot, T* object) {
@@ -101,12 +113,12 @@ HRESULT Device::CreateSwapChain(D3DPRESENT_PARAMETERS& p) {
   if (p.BackBufferCount == 0) p.BackBufferCount = 1;
   parameters_ = p;
   windowSizeChanges_ = win32::FollowedSizeChanges(p.hDeviceWindow);
-  backBuffer_ = new (std::nothrow) Surface(this, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
-                                           D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, false);
+  backBuffer_ = MakeResource<Surface>(this, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
+                                      D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, false);
   if (backBuffer_ == nullptr) return E_OUTOFMEMORY;
   if (p.EnableAutoDepthStencil) {
-    autoDepth_ = new (std::nothrow) Surface(this, p.BackBufferWidth, p.BackBufferHeight, p.AutoDepthStencilFormat,
-                                            D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, false);
+    autoDepth_ = MakeResource<Surface>(this, p.BackBufferWidth, p.BackBufferHeight, p.AutoDepthStencilFormat,
+                                       D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, false);
     if (autoDepth_ == nullptr) return E_OUTOFMEMORY;
   }
   ResetState();
@@ -296,7 +308,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
   if (levels == 0 || levels > full) levels = full;
   if (usage & D3DUSAGE_RENDERTARGET) levels = std::min(levels, 1u);
   if (ResourceCreationFails()) return D3DERR_OUTOFVIDEOMEMORY;
-  auto* created = new (std::nothrow) Texture(this, width, height, levels, usage, format, pool);
+  auto* created = MakeResource<Texture>(this, width, height, levels, usage, format, pool);
   if (created == nullptr) return E_OUTOFMEMORY;
   *texture = created;
   return S_OK;
@@ -309,7 +321,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
   *buffer = nullptr;
   if (length == 0 || (fvf != 0 && length < FvfSize(fvf))) return D3DERR_INVALIDCALL;
   if (ResourceCreationFails()) return D3DERR_OUTOFVIDEOMEMORY;
-  auto* created = new (std::nothrow) VertexBuffer(this, length, usage, fvf, pool);
+  auto* created = MakeResource<VertexBuffer>(this, length, usage, fvf, pool);
   if (created == nullptr) return E_OUTOFMEMORY;
   *buffer = created;
   return S_OK;
@@ -322,7 +334,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
   *buffer = nullptr;
   if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) return D3DERR_INVALIDCALL;
   if (ResourceCreationFails()) return D3DERR_OUTOFVIDEOMEMORY;
-  auto* created = new (std::nothrow) IndexBuffer(this, length, usage, format, pool);
+  auto* created = MakeResource<IndexBuffer>(this, length, usage, format, pool);
   if (created == nullptr) return E_OUTOFMEMORY;
   *buffer = created;
   return S_OK;
@@ -337,8 +349,7 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
     return D3DERR_INVALIDCALL;
   }
   if (ResourceCreationFails()) return D3DERR_OUTOFVIDEOMEMORY;
-  auto* created =
-      new (std::nothrow) Surface(this, width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, true);
+  auto* created = MakeResource<Surface>(this, width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, true);
   if (created == nullptr) return E_OUTOFMEMORY;
   *surface = created;
   return S_OK;

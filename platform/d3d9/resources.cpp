@@ -226,10 +226,18 @@ UINT Texture::FullChain(UINT width, UINT height) {
 
 Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : link_(device, pool, true) {
-  for (UINT i = 0; i < levels; ++i) {
-    levels_.push_back(new Surface(this, width, height, format, usage, pool));
-    width = std::max(1u, width / 2);
-    height = std::max(1u, height / 2);
+  // A level whose texels cannot be had ends the creation: the levels made before it are let go
+  // (the destructor does not run for a constructor that throws).
+  levels_.reserve(levels);
+  try {
+    for (UINT i = 0; i < levels; ++i) {
+      levels_.push_back(new Surface(this, width, height, format, usage, pool));
+      width = std::max(1u, width / 2);
+      height = std::max(1u, height / 2);
+    }
+  } catch (...) {
+    for (Surface* surface : levels_) delete surface;
+    throw;
   }
 }
 

@@ -1,4 +1,10 @@
 // The device's life: scenes, loss and Reset, render targets, Clear, references, failures, Present.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "device_fixture.h"
 #include "platform/d3d9/raster_span.h"
 #include "platform/d3d9/raster_wide.h"
@@ -358,6 +364,49 @@ TEST_F(DeviceTest, InjectedFailuresReachTheCaller) {
   machine::Current().faults.beginSceneFails = true;
   EXPECT_NE(device_->BeginScene(), S_OK);
   machine::Current().faults.beginSceneFails = false;
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Run in a child: holds the address space a little above what the process uses, then asks for
+// texels, vertices and indices beyond it and for a texture within it. 0 where each large creation
+// answered E_OUTOFMEMORY without an object and the small one was made.
+int CreateBeyondTheMemoryLeft(IDirect3DDevice9* device) {
+  long pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) return 2;
+  std::fclose(statm);
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (48u << 20);
+  const rlimit held{limit, limit};
+  if (setrlimit(RLIMIT_AS, &held) != 0) return 3;
+  // 64 MB of texels in the top level alone.
+  IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
+  const bool textureRefused =
+      device->CreateTexture(4096, 4096, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr) == E_OUTOFMEMORY &&
+      texture == nullptr;
+  IDirect3DVertexBuffer9* vertices = reinterpret_cast<IDirect3DVertexBuffer9*>(1);
+  const bool verticesRefused =
+      device->CreateVertexBuffer(256u << 20, 0, 0, D3DPOOL_MANAGED, &vertices, nullptr) == E_OUTOFMEMORY &&
+      vertices == nullptr;
+  IDirect3DIndexBuffer9* indices = reinterpret_cast<IDirect3DIndexBuffer9*>(1);
+  const bool indicesRefused =
+      device->CreateIndexBuffer(256u << 20, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr) == E_OUTOFMEMORY &&
+      indices == nullptr;
+  IDirect3DTexture9* small = nullptr;
+  const bool smallMade = device->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &small, nullptr) == S_OK;
+  if (small != nullptr) small->Release();
+  return textureRefused && verticesRefused && indicesRefused && smallMade ? 0 : 1;
+}
+#endif
+
+// Memory the process cannot have makes the creation fail as the device reports it, and the program
+// goes on, where the allocation's exception would end it.
+TEST_F(DeviceTest, CreationWithoutTheMemoryForItAnswersOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow takes more address space than any limit leaves";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(CreateBeyondTheMemoryLeft(device_)), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(DeviceTest, LocksHandOutThePitchAndReadOnlyLocksKeepTheContents) {
