@@ -149,16 +149,23 @@ HWY_INLINE VI ToBytes(DF df, VF v) {
   return TruncateInRange(hn::Add(hn::Mul(held, hn::Set(df, 255.f)), hn::Set(df, 0.5f)));
 }
 
+// Byte k (0, 1 or 2) of each lane times 1/255, read where it lies: the byte times 2^(8k) converts
+// exactly, and times 1/255 / 2^(8k) (exact too) rounds the same real product as the byte times 1/255,
+// so the value is the same bits as shifting the byte down first, without the shift or a shuffle.
+template <int k>
+HWY_INLINE VF ByteInPlace(DF df, VU pixels) {
+  static_assert(k >= 0 && k <= 2, "byte 3 would convert as a negative number");
+  constexpr float kScale = kInv255 / static_cast<float>(1u << (8 * k));
+  const VU byte = hn::And(pixels, hn::Set(DU(), 0xffu << (8 * k)));
+  return hn::Mul(hn::ConvertTo(df, hn::BitCast(DI(), byte)), hn::Set(df, kScale));
+}
+
 HWY_INLINE Channels Decode(DF df, VU pixels) {
-  const DU du;
-  const DI di;
-  const VU byte = hn::Set(du, 0xffu);
-  const VF scale = hn::Set(df, kInv255);
   Channels out;
-  out.c[0] = hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::And(pixels, byte))), scale);
-  out.c[1] = hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::And(hn::ShiftRight<8>(pixels), byte))), scale);
-  out.c[2] = hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::And(hn::ShiftRight<16>(pixels), byte))), scale);
-  out.c[3] = hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<24>(pixels))), scale);
+  out.c[0] = ByteInPlace<0>(df, pixels);
+  out.c[1] = ByteInPlace<1>(df, pixels);
+  out.c[2] = ByteInPlace<2>(df, pixels);
+  out.c[3] = hn::Mul(hn::ConvertTo(df, hn::BitCast(DI(), hn::ShiftRight<24>(pixels))), hn::Set(df, kInv255));
   return out;
 }
 
@@ -299,7 +306,6 @@ struct Texture {
   // decodes them.
   template <int k>
   HWY_INLINE VF Channel(DF df, VU raw) const {
-    const DU du;
     const DI di;
     if (kind == kSignedBytes) {
       // V8U8 as the bump maps read it: u in red, v in green, each max(-1, value / 127); blue and
@@ -321,18 +327,11 @@ struct Texture {
     }
     // An alpha the texture does not keep reads 255 times 1/255: exactly 1.
     if (k == 3 && alpha != 0) return hn::Set(df, 1.f);
-    VU byte;
-    if constexpr (k == 0) {
-      byte = hn::And(raw, hn::Set(du, 0xffu));
-    } else if constexpr (k == 3) {
-      byte = hn::ShiftRight<24>(raw);
+    if constexpr (k == 3) {
+      return hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<24>(raw))), hn::Set(df, kInv255));
     } else {
-      // Byte k of each lane to its low byte, the others cleared: one shuffle in place of a shift and
-      // a mask. Shuffles index bytes within 16-byte blocks, whose lanes begin 0, 4, 8 and 12 bytes in.
-      const VU from = hn::Or(hn::ShiftLeft<2>(hn::And(hn::Iota(du, 0), hn::Set(du, 3u))), hn::Set(du, 0x80808000u | k));
-      byte = hn::TableLookupBytesOr0(raw, from);
+      return ByteInPlace<k>(df, raw);
     }
-    return hn::Mul(hn::ConvertTo(df, hn::BitCast(di, byte)), hn::Set(df, kInv255));
   }
 
   // Texels index and index + 1 of each lane, undecoded, read as one 64-bit word where the
