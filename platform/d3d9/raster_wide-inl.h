@@ -149,23 +149,28 @@ HWY_INLINE VI ToBytes(DF df, VF v) {
   return TruncateInRange(hn::Add(hn::Mul(held, hn::Set(df, 255.f)), hn::Set(df, 0.5f)));
 }
 
-// Byte k (0, 1 or 2) of each lane times 1/255, read where it lies: the byte times 2^(8k) converts
-// exactly, and times 1/255 / 2^(8k) (exact too) rounds the same real product as the byte times 1/255,
-// so the value is the same bits as shifting the byte down first, without the shift or a shuffle.
+// Byte k of each lane times 1/255. Bytes 0 to 2 are read where they lie: the byte times 2^(8k)
+// converts exactly, and times 1/255 / 2^(8k) (exact too) rounds the same real product as the byte
+// times 1/255, so the value is the same bits as shifting the byte down first, without the shift or a
+// shuffle. Byte 3 is shifted down: in place it would convert as a negative number.
 template <int k>
-HWY_INLINE VF ByteInPlace(DF df, VU pixels) {
-  static_assert(k >= 0 && k <= 2, "byte 3 would convert as a negative number");
-  constexpr float kScale = kInv255 / static_cast<float>(1u << (8 * k));
-  const VU byte = hn::And(pixels, hn::Set(DU(), 0xffu << (8 * k)));
-  return hn::Mul(hn::ConvertTo(df, hn::BitCast(DI(), byte)), hn::Set(df, kScale));
+HWY_INLINE VF DecodeByte(DF df, VU pixels) {
+  static_assert(k >= 0 && k <= 3);
+  if constexpr (k == 3) {
+    return hn::Mul(hn::ConvertTo(df, hn::BitCast(DI(), hn::ShiftRight<24>(pixels))), hn::Set(df, kInv255));
+  } else {
+    constexpr float kScale = kInv255 / static_cast<float>(1u << (8 * k));
+    const VU byte = hn::And(pixels, hn::Set(DU(), 0xffu << (8 * k)));
+    return hn::Mul(hn::ConvertTo(df, hn::BitCast(DI(), byte)), hn::Set(df, kScale));
+  }
 }
 
 HWY_INLINE Channels Decode(DF df, VU pixels) {
   Channels out;
-  out.c[0] = ByteInPlace<0>(df, pixels);
-  out.c[1] = ByteInPlace<1>(df, pixels);
-  out.c[2] = ByteInPlace<2>(df, pixels);
-  out.c[3] = hn::Mul(hn::ConvertTo(df, hn::BitCast(DI(), hn::ShiftRight<24>(pixels))), hn::Set(df, kInv255));
+  out.c[0] = DecodeByte<0>(df, pixels);
+  out.c[1] = DecodeByte<1>(df, pixels);
+  out.c[2] = DecodeByte<2>(df, pixels);
+  out.c[3] = DecodeByte<3>(df, pixels);
   return out;
 }
 
@@ -327,11 +332,7 @@ struct Texture {
     }
     // An alpha the texture does not keep reads 255 times 1/255: exactly 1.
     if (k == 3 && alpha != 0) return hn::Set(df, 1.f);
-    if constexpr (k == 3) {
-      return hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<24>(raw))), hn::Set(df, kInv255));
-    } else {
-      return ByteInPlace<k>(df, raw);
-    }
+    return DecodeByte<k>(df, raw);
   }
 
   // Texels index and index + 1 of each lane, undecoded, read as one 64-bit word where the

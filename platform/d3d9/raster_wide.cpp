@@ -24,8 +24,9 @@ namespace HWY_NAMESPACE {
 // width of texels reads its four texels from the two rows with loads and lookups, with none of the
 // per-lane checks of a general lookup; a texture no wider than a register is read whole. A register
 // whose footprints lie otherwise (across an edge, or spread wider, as where the texture is minified
-// by more than two) is sampled as any other. The same operations, in the same order, as Texture::Linear; for
-// the 32-bit and V8U8 formats. False where the block's lookups do not lie so; nothing is stored then.
+// by more than two) is sampled as any other. The same operations, in the same order, as
+// Texture::Linear; for the 32-bit and V8U8 formats. False where the block's lookups do not lie so;
+// nothing is stored then.
 template <class Store>
 HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* v, Store store) {
   const DF df;
@@ -152,13 +153,17 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
   // one that holds it.
   const int lastWideStart = view.width - 2 * lanes - 1;
   const VI laneMask = hn::Set(di, lanes - 1);
+  // Whether every lane's left column lies within `count` texels of the loads' start.
+  auto within = [&](VI left, int count) __attribute__((always_inline)) {
+    return hn::AllTrue(di, hn::And(hn::Gt(left, hn::Set(di, -1)), hn::Lt(left, hn::Set(di, count))));
+  };
   for (int i = 0; i < kBlockPixels; i += lanes) {
     const VI x = hn::Load(di, columns + i);
     // The loads start at lane 0's column, moved inside the row; every lane's footprint must then
     // lie within them.
     int start = std::clamp(hn::GetLane(x), 0, lastStart);
     VI left = hn::Sub(x, hn::Set(di, start));
-    const bool narrow = hn::AllTrue(di, hn::And(hn::Gt(left, hn::Set(di, -1)), hn::Lt(left, hn::Set(di, lanes))));
+    const bool narrow = within(left, lanes);
     if (!narrow) {
       if (lastWideStart < 0) {
         general(i);
@@ -166,7 +171,7 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
       }
       start = std::clamp(hn::GetLane(x), 0, lastWideStart);
       left = hn::Sub(x, hn::Set(di, start));
-      if (!hn::AllTrue(di, hn::And(hn::Gt(left, hn::Set(di, -1)), hn::Lt(left, hn::Set(di, 2 * lanes))))) {
+      if (!within(left, 2 * lanes)) {
         general(i);
         continue;
       }
