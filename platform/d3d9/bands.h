@@ -13,6 +13,10 @@ constexpr int kBandsWanted = 64;
 // Calls work(band) once for each band in [0, bands), on the calling thread and the workers.
 void ForEachBand(int bands, const std::function<void(int)>& work);
 
+// The same for bands of a target's rows, band b starting at row row(b) (rows in order, never
+// negative): the rows of a stripe of kBandRows go to the same thread from draw to draw where they can.
+void ForEachBandOfRows(int bands, const std::function<int(int)>& row, const std::function<void(int)>& work);
+
 // Calls rows(begin, end) on bands that together cover rows [top, bottom) of `width` pixels each:
 // on the calling thread alone when there are too few pixels to be worth waking the workers.
 void ForEachRowBand(int top, int bottom, int width, const std::function<void(int, int)>& rows);

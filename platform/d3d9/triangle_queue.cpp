@@ -71,8 +71,10 @@ TriangleQueue::BandLayout TriangleQueue::LayoutOf(std::span<const Share> shares)
     bottom = std::max(bottom, share.bottom);
   }
   if (bottom < top) return {0, 1, 0};  // no triangles
+  const int bandRows = std::clamp((bottom - top + 1) / kBandsWanted, 1, kBandRows);
+  // Full bands start on a stripe's first row, so that each lies on one stripe of the target.
+  if (bandRows == kBandRows) top -= top % kBandRows;
   const int rows = bottom - top + 1;
-  const int bandRows = std::clamp(rows / kBandsWanted, 1, kBandRows);
   return {top, bandRows, (rows + bandRows - 1) / bandRows};
 }
 
@@ -115,7 +117,7 @@ void TriangleQueue::Draw(std::span<Share> shares, const BandLayout& layout) {
     }
     return;
   }
-  ForEachBand(layout.bands, [&](int band) {
+  ForEachBandOfRows(layout.bands, [&](int band) { return layout.top + band * layout.rows; }, [&](int band) {
     const int rowBegin = layout.top + band * layout.rows;
     for (const Share& share : shares) {
       for (uint32_t k = share.bandStart[band]; k < share.bandStart[band + 1]; ++k) {
