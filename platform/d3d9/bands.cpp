@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,7 +22,7 @@ namespace {
 // first. Bands of rows are owned by stripes of the target, the same thread's from draw to draw, so a
 // frame's draws over the same target find their rows in the cache of the core that drew them last;
 // handed to whichever thread came first, the rows of a full-screen target moved between the cores'
-// caches at every draw, and eight threads spent a fifth more CPU on a frame than one.
+// caches at every draw, and a frame after the main loop's sleep took up to a quarter longer.
 class Workers {
  public:
   explicit Workers(unsigned count) : wakes_(count), taken_(count + 1) {

@@ -16,8 +16,8 @@ class BandsTest : public ::testing::Test {
 
 // Draws of every size one after the other, as a frame makes them, where the sleeping workers wake
 // late or not at all: each band is drawn once, and all of them before the draw returns. Bands of
-// rows are owned by stripes of rows, so a draw over a few rows may own all its bands to one thread and
-// one over many rows to every thread: either way the others take what the owners leave.
+// rows belong to stripes of rows, so a draw over a few rows may give all its bands to one thread and
+// one over many rows some to every thread: either way the others take what the owners leave.
 TEST_F(BandsTest, EveryBandOnceBeforeTheDrawReturns) {
   for (bool ofRows : {false, true}) {
     for (unsigned threads : {0u, 1u, 3u}) {
