@@ -37,18 +37,18 @@ class Workers {
            const std::function<void(int)>& work) {
     std::unique_lock lock(mutex_);
     // Each thread's bands in order: order_[start_[k] .. start_[k + 1]) are thread k's.
-    threads_in_draw_ = helpers + 1;
-    start_.assign(threads_in_draw_ + 1, 0);
+    threadsInDraw_ = helpers + 1;
+    start_.assign(threadsInDraw_ + 1, 0);
     owners_.resize(static_cast<size_t>(bands));
     for (int band = 0; band < bands; ++band) {
       owners_[static_cast<size_t>(band)] = owner(band);
       ++start_[owners_[static_cast<size_t>(band)] + 1];
     }
-    for (unsigned k = 0; k < threads_in_draw_; ++k) start_[k + 1] += start_[k];
+    for (unsigned k = 0; k < threadsInDraw_; ++k) start_[k + 1] += start_[k];
     order_.resize(static_cast<size_t>(bands));
-    for (unsigned k = 0; k < threads_in_draw_; ++k) taken_[k] = start_[k];
+    for (unsigned k = 0; k < threadsInDraw_; ++k) taken_[k] = start_[k];
     for (int band = 0; band < bands; ++band) order_[static_cast<size_t>(taken_[owners_[static_cast<size_t>(band)]]++)] = band;
-    for (unsigned k = 0; k < threads_in_draw_; ++k) taken_[k] = start_[k];
+    for (unsigned k = 0; k < threadsInDraw_; ++k) taken_[k] = start_[k];
     work_ = &work;
     bands_ = bands;
     finished_ = 0;
@@ -70,8 +70,8 @@ class Workers {
   // The thread's own bands, then those that other threads have not taken yet, from the next
   // thread's on.
   void Drain(unsigned self) {
-    for (unsigned i = 0; i < threads_in_draw_; ++i) {
-      const unsigned k = (self + i) % threads_in_draw_;
+    for (unsigned i = 0; i < threadsInDraw_; ++i) {
+      const unsigned k = (self + i) % threadsInDraw_;
       for (int at = taken_[k]++; at < start_[k + 1]; at = taken_[k]++) {
         (*work_)(order_[static_cast<size_t>(at)]);
         ++finished_;
@@ -81,7 +81,7 @@ class Workers {
 
   // Bands of the current draw that no thread has taken yet.
   bool Untaken() const {
-    for (unsigned k = 0; k < threads_in_draw_; ++k) {
+    for (unsigned k = 0; k < threadsInDraw_; ++k) {
       if (taken_[k] < start_[k + 1]) return true;
     }
     return false;
@@ -92,7 +92,7 @@ class Workers {
     uint64_t joined = 0;  // the last draw this worker took part in
     for (;;) {
       wakes_[index].wait(lock, [&] {
-        return work_ != nullptr && draw_ != joined && index + 1 < threads_in_draw_ && Untaken();
+        return work_ != nullptr && draw_ != joined && index + 1 < threadsInDraw_ && Untaken();
       });
       joined = draw_;
       ++active_;
@@ -110,7 +110,7 @@ class Workers {
   // The current draw, written under the mutex before the workers are woken.
   const std::function<void(int)>* work_ = nullptr;
   int bands_ = 0;
-  unsigned threads_in_draw_ = 1;
+  unsigned threadsInDraw_ = 1;
   uint64_t draw_ = 0;
   std::vector<unsigned> owners_;
   std::vector<int> order_;
