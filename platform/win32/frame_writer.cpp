@@ -10,19 +10,30 @@ namespace win32 {
 
 namespace {
 
-// libpng reports errors by longjmp: this function holds nothing that needs destroying.
-bool Encode(FILE* file, int width, int height, png_bytep* rows) {
+// libpng reports errors by longjmp: this function holds nothing that needs destroying, and the
+// row it fills is the caller's. Rows are encoded one at a time, so that a frame costs one row of
+// memory beside the window's pixels, not a copy of them.
+bool Encode(FILE* file, const Surface& surface, png_byte* row) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   bool written = false;
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, surface.width, surface.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
-    png_write_image(png, rows);
+    const auto width = static_cast<size_t>(surface.width);
+    for (size_t y = 0; y < static_cast<size_t>(surface.height); ++y) {
+      const uint32_t* pixels = surface.pixels.data() + y * width;
+      for (size_t x = 0; x < width; ++x) {
+        row[x * 3] = static_cast<png_byte>(pixels[x] >> 16);
+        row[x * 3 + 1] = static_cast<png_byte>(pixels[x] >> 8);
+        row[x * 3 + 2] = static_cast<png_byte>(pixels[x]);
+      }
+      png_write_row(png, row);
+    }
     png_write_end(png, info);
     written = true;
   }
@@ -37,20 +48,12 @@ bool WritePng(const std::string& path, const Surface& surface) {
       surface.pixels.size() != static_cast<size_t>(surface.width) * surface.height) {
     return false;
   }
-  std::vector<png_byte> rows(static_cast<size_t>(surface.width) * surface.height * 3);
-  for (size_t i = 0; i < surface.pixels.size(); ++i) {
-    const uint32_t pixel = surface.pixels[i];
-    rows[i * 3] = static_cast<png_byte>(pixel >> 16);
-    rows[i * 3 + 1] = static_cast<png_byte>(pixel >> 8);
-    rows[i * 3 + 2] = static_cast<png_byte>(pixel);
-  }
-  std::vector<png_bytep> pointers(surface.height);
-  for (int y = 0; y < surface.height; ++y) pointers[y] = rows.data() + static_cast<size_t>(y) * surface.width * 3;
+  std::vector<png_byte> row(static_cast<size_t>(surface.width) * 3);
 
   const std::string temporary = path + ".part";
   FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) return false;
-  bool written = Encode(file, surface.width, surface.height, pointers.data());
+  bool written = Encode(file, surface, row.data());
   written = std::fclose(file) == 0 && written;
   // A frame is either complete under its name or absent: a viewer never sees half a file.
   if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
