@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -133,8 +134,10 @@ std::mutex& RunMutex() {
 
 std::atomic<unsigned> threadLimit{0};
 
-// Runs the bands on the calling thread and the workers, band b owned by owner(b, threads).
-void Share(int bands, const std::function<unsigned(int, unsigned)>& owner, const std::function<void(int)>& work) {
+// Runs the bands on the calling thread and at most `most` - 1 workers, band b owned by
+// owner(b, threads).
+void Share(int bands, const std::function<unsigned(int, unsigned)>& owner, const std::function<void(int)>& work,
+           unsigned most = std::numeric_limits<unsigned>::max()) {
   const unsigned limit = threadLimit.load(std::memory_order_relaxed);
   // The pool is sized once: the processor count is read from a file each time it is asked for.
   if (bands <= 1 || limit == 1 || Pool().size() == 0) {
@@ -144,9 +147,12 @@ void Share(int bands, const std::function<unsigned(int, unsigned)>& owner, const
   // Devices on several threads share the workers one draw at a time.
   std::lock_guard lock(RunMutex());
   Workers& pool = Pool();
-  const unsigned helpers = limit == 0 ? pool.size() : std::min(limit - 1, pool.size());
+  const unsigned helpers = std::min(limit == 0 ? pool.size() : std::min(limit - 1, pool.size()), most - 1);
   pool.Run(bands, helpers, [&](int band) { return owner(band, helpers + 1); }, work);
 }
+
+// The thread of the stripe that row `row` lies on.
+unsigned StripeOwner(int row, unsigned threads) { return static_cast<unsigned>(std::max(0, row) / kBandRows) % threads; }
 
 }  // namespace
 
@@ -156,9 +162,7 @@ void ForEachBand(int bands, const std::function<void(int)>& work) {
 }
 
 void ForEachBandOfRows(int bands, const std::function<int(int)>& row, const std::function<void(int)>& work) {
-  Share(bands, [&](int band, unsigned threads) {
-    return static_cast<unsigned>(std::max(0, row(band)) / kBandRows) % threads;
-  }, work);
+  Share(bands, [&](int band, unsigned threads) { return StripeOwner(row(band), threads); }, work);
 }
 
 void ForEachRowBand(int top, int bottom, int width, const std::function<void(int, int)>& rows) {
@@ -173,12 +177,16 @@ void ForEachRowBand(int top, int bottom, int width, const std::function<void(int
   const int bandRows = std::clamp((bottom - top + kBandsWanted - 1) / kBandsWanted, 1, kBandRows);
   const int first = bandRows == kBandRows ? top - top % kBandRows : top;
   const int bands = (bottom - first + bandRows - 1) / bandRows;
-  ForEachBandOfRows(
-      bands, [&](int band) { return first + band * bandRows; },
+  // Copies and fills go as fast as the memory does, which a few threads keep busy: more of them
+  // spend CPU waiting on it.
+  constexpr unsigned kMemoryThreads = 4;
+  Share(
+      bands, [&](int band, unsigned threads) { return StripeOwner(first + band * bandRows, threads); },
       [&](int band) {
         const int begin = first + band * bandRows;
         rows(std::max(top, begin), std::min(bottom, begin + bandRows));
-      });
+      },
+      kMemoryThreads);
 }
 
 void SetRenderThreads(unsigned count) { threadLimit.store(count, std::memory_order_relaxed); }

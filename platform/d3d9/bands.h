@@ -17,8 +17,9 @@ void ForEachBand(int bands, const std::function<void(int)>& work);
 // negative): the rows of a stripe of kBandRows go to the same thread from draw to draw where they can.
 void ForEachBandOfRows(int bands, const std::function<int(int)>& row, const std::function<void(int)>& work);
 
-// Calls rows(begin, end) on bands that together cover rows [top, bottom) of `width` pixels each:
-// on the calling thread alone when there are too few pixels to be worth waking the workers.
+// Calls rows(begin, end) on bands that together cover rows [top, bottom) of `width` pixels each, for
+// copies and fills: on at most four threads, and on the calling thread alone when there are too few
+// pixels to be worth waking the workers.
 void ForEachRowBand(int top, int bottom, int width, const std::function<void(int, int)>& rows);
 
 // How many threads draw: 0 (the default) for every core of the machine, 1 for the calling thread
