@@ -22,7 +22,8 @@ namespace HWY_NAMESPACE {
 // laid square over its quad along a row of pixels (every lane's v the same): the rows and their
 // weight are found once for the block, and each register whose footprints lie within two registers'
 // width of texels reads its four texels from the two rows with loads and lookups, with none of the
-// per-lane checks of a general lookup; a texture no wider than a register is read whole. A register
+// per-lane checks of a general lookup; a texture no wider than a register is read whole. Columns
+// may run right to left (a mirrored read) and lie in any repeat of a repeating texture. A register
 // whose footprints lie otherwise (across an edge, or spread wider, as where the texture is minified
 // by more than two) is sampled as any other. The same operations, in the same order, as
 // Texture::Linear; for the 32-bit and V8U8 formats. False where the block's lookups do not lie so;
@@ -157,11 +158,21 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
   auto within = [&](VI left, int count) __attribute__((always_inline)) {
     return hn::AllTrue(di, hn::And(hn::Gt(left, hn::Set(di, -1)), hn::Lt(left, hn::Set(di, count))));
   };
+  const bool repeats = Repeats(view.addressU);
   for (int i = 0; i < kBlockPixels; i += lanes) {
-    const VI x = hn::Load(di, columns + i);
-    // The loads start at lane 0's column, moved inside the row; every lane's footprint must then
-    // lie within them.
-    int start = std::clamp(hn::GetLane(x), 0, lastStart);
+    VI x = hn::Load(di, columns + i);
+    // The loads start at the least of the first and last lanes' columns (the last lane's where the
+    // texture is read mirrored, as a reflection reads it), moved inside the row; every lane's
+    // footprint must then lie within them. In a repeating texture a register off the first repeat
+    // reads the texels of its place in the first (columns are held within +-2^20, so the shift
+    // cannot overflow).
+    int least = std::min(hn::GetLane(x), hn::ExtractLane(x, static_cast<size_t>(lanes - 1)));
+    if (repeats && (least < 0 || least >= view.width)) {
+      const int repeat = least >= 0 ? least / view.width : -((view.width - 1 - least) / view.width);
+      x = hn::Sub(x, hn::Set(di, repeat * view.width));
+      least -= repeat * view.width;
+    }
+    int start = std::clamp(least, 0, lastStart);
     VI left = hn::Sub(x, hn::Set(di, start));
     const bool narrow = within(left, lanes);
     if (!narrow) {
@@ -169,7 +180,7 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
         general(i);
         continue;
       }
-      start = std::clamp(hn::GetLane(x), 0, lastWideStart);
+      start = std::clamp(least, 0, lastWideStart);
       left = hn::Sub(x, hn::Set(di, start));
       if (!within(left, 2 * lanes)) {
         general(i);

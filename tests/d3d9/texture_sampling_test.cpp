@@ -199,9 +199,9 @@ TEST(TextureSamplingTest, SamplesMatchTexelByTexelReadingBitForBit) {
 // Blocks of lanes stepping along a line through the texture, as a pixel program's row of pixels
 // does: at the steps of a copy, of magnifications (some so strong that a whole block reads fewer
 // texels than a register holds), a minification and a slight rotation, near the edges, off the
-// first repeat and across its edge, far beyond the columns, in textures wider and narrower than a
-// register. Wide instruction sets read such footprints from rows in registers; each lane must still
-// read what a texel-by-texel reading gives.
+// first repeat and across its edge, mirrored, far beyond the columns, in textures wider and
+// narrower than a register. Wide instruction sets read such footprints from rows in registers; each
+// lane must still read what a texel-by-texel reading gives.
 TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
   struct Texture {
     D3DFORMAT format;
@@ -235,6 +235,12 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
       {"slightly rotated", 2.2f, 3.9f, 0.98f, 0.031f},
       {"rotated across three rows", 2.2f, 3.9f, 0.98f, 0.09f},
       {"off the first repeat", 200.6f, -61.3f, 0.8f, 0.f},
+      {"off the first repeat to the left", -200.6f, 1.5f, 0.8f, 0.f},
+      {"read a little smaller off the first repeat", 1000.7f, 2.5f, 1.05f, 0.f},
+      // Columns that fall from lane to lane, as a reflection reads the picture.
+      {"read mirrored", 40.3f, 2.5f, -1.f, 0.f},
+      {"read mirrored a little smaller", 60.2f, 3.1f, -1.05f, 0.f},
+      {"read mirrored off the first repeat", -100.4f, 1.5f, -0.9f, 0.f},
       {"across the repeat's edge", -9.4f, 6.6f, 0.6f, 0.f},
       {"along a column", 4.4f, -3.3f, 0.f, 0.7f},
       {"copy between the top row and the edge", 3.25f, 0.2f, 1.f, 0.f},
