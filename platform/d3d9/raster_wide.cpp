@@ -167,10 +167,10 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
     // reads the texels of its place in the first (columns are held within +-2^20, so the shift
     // cannot overflow).
     int least = std::min(hn::GetLane(x), hn::ExtractLane(x, static_cast<size_t>(lanes - 1)));
-    if (repeats && (least < 0 || least >= view.width)) {
-      const int repeat = least >= 0 ? least / view.width : -((view.width - 1 - least) / view.width);
-      x = hn::Sub(x, hn::Set(di, repeat * view.width));
-      least -= repeat * view.width;
+    if (repeats) {
+      const int shift = least - Address(least, view.width, view.addressU);  // whole repeats
+      x = hn::Sub(x, hn::Set(di, shift));
+      least -= shift;
     }
     int start = std::clamp(least, 0, lastStart);
     VI left = hn::Sub(x, hn::Set(di, start));
