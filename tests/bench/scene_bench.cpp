@@ -4,21 +4,26 @@
 // present), then the process's peak memory. The scene goes round `--passes` times, so that a
 // later pass shows what the slides left behind. `--checksum 1` adds a hash of each slide's last
 // frame, which must not change with the thread count, the instruction set or a faster path.
-// `--cpu 1` adds the process's CPU time a frame, then after each pass plays its slides again on one
-// thread for their wall and CPU time there and the ratio of the two CPU times (what the threads cost
-// beyond the work itself: waking, watching, work done twice), and ends with the same for the whole
-// scene. `--idle MS` sleeps that long before each frame, as the saver's main loop does, so that the
-// drawing threads wake for a frame as they do in the product.
+// `--cpu 1` adds the process's CPU time a frame, and first plays the same frames of every pass in a
+// second process on one thread, for each slide's wall and CPU time there and the ratio of the two CPU
+// times (what the threads cost beyond the work itself: waking, watching, work done twice), then the
+// same for the whole scene. The scene's work moves with its time, so only a run of its own, from the
+// scene's start, draws the very frames the threads drew. `--idle MS` sleeps that long before each
+// frame, as the saver's main loop does, so that the drawing threads wake for a frame as they do in
+// the product.
 //
 //   scene_bench [--size 1920x1080] [--frames 60] [--passes 2] [--threads N] [--slide N] [--isa NAME]
 //               [--checksum 1] [--cpu 1] [--idle 30]
 #include <d3d9.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -133,17 +138,17 @@ uint64_t BackBufferHash(IDirect3DDevice9* device) {
   return hash;
 }
 
-}  // namespace
+// What a run spent on one slide of one pass.
+struct Played {
+  int pass = 0;
+  size_t index = 0;
+  std::string name;
+  Spent spent;
+};
 
-int main(int argc, char** argv) {
-  Options options;
-  if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: scene_bench [--size WxH] [--frames N] [--passes N] [--threads N] [--slide N] [--isa NAME] "
-                 "[--checksum 1] [--cpu 1] [--idle MS]\n");
-    return 2;
-  }
-  unsetenv("DISPLAY");
+// Plays the scene's passes on a device of its own and gives what each slide of each pass spent;
+// `report` prints a line a slide as it goes. False when there is no device or no scene.
+bool PlayScene(const Options& options, bool report, std::vector<Played>& played) {
   d3d9::SetRenderThreads(options.threads);
   d3d9::UseWideTarget(options.isa);
   machine::clock::UseVirtual();
@@ -173,10 +178,11 @@ int main(int argc, char** argv) {
   if (d3d == nullptr || FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
                                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device))) {
     std::fprintf(stderr, "scene_bench: no device\n");
-    return 1;
+    return false;
   }
   g_Device = device;
 
+  bool loaded = true;
   {
     // The scene as the screensaver starts it, without its music.
     MonitorScene scene;
@@ -184,96 +190,158 @@ int main(int argc, char** argv) {
       scene.sceneRoot = LoadSceneDocument();
     } catch (DWORD code) {
       std::fprintf(stderr, "scene_bench: the scene does not load (%08x)\n", code);
-      return 1;
+      loaded = false;
     }
-    scene.resourceManager.reset(g_DocResManager);
-    DS_SlideShow_Light& show = *scene.sceneRoot;
-    for (const auto& slide : show.slides)
-      if (slide.Get()) slide->CreateRenderObjects();
+    if (loaded) {
+      scene.resourceManager.reset(g_DocResManager);
+      DS_SlideShow_Light& show = *scene.sceneRoot;
+      for (const auto& slide : show.slides)
+        if (slide.Get()) slide->CreateRenderObjects();
 
-    float time = 0.f;
-    auto frame = [&] {
-      scene.AdvanceFrame(time);
-      scene.Render();
-      device->Present(nullptr, nullptr, nullptr, nullptr);
-      time += kFrameSeconds;
-      machine::clock::Advance(static_cast<int64_t>(kFrameSeconds * 1e9f));
-    };
-    // Plays `frames` frames of the slide, held in the middle of its show time with no fade over it;
-    // `work` gets each frame's wall time.
-    auto play = [&](DS_SlideContainer& slide, std::vector<double>& work) {
-      Spent spent;
-      const double cpuBegin = ProcessCpuMilliseconds();
-      for (int i = 0; i < options.frames; ++i) {
-        if (options.idleMilliseconds > 0) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(options.idleMilliseconds));
+      float time = 0.f;
+      auto frame = [&] {
+        scene.AdvanceFrame(time);
+        scene.Render();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        time += kFrameSeconds;
+        machine::clock::Advance(static_cast<int64_t>(kFrameSeconds * 1e9f));
+      };
+      // Plays `frames` frames of the slide, held in the middle of its show time with no fade over it;
+      // `work` gets each frame's wall time.
+      auto play = [&](DS_SlideContainer& slide, std::vector<double>& work) {
+        Spent spent;
+        const double cpuBegin = ProcessCpuMilliseconds();
+        for (int i = 0; i < options.frames; ++i) {
+          if (options.idleMilliseconds > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.idleMilliseconds));
+          }
+          show.startTime = time - static_cast<float>(slide.fadeIn.value);
+          const auto begin = std::chrono::steady_clock::now();
+          frame();
+          work.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+          spent.wall += work.back();
         }
-        show.startTime = time - static_cast<float>(slide.fadeIn.value);
-        const auto begin = std::chrono::steady_clock::now();
-        frame();
-        work.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-        spent.wall += work.back();
+        spent.cpu = ProcessCpuMilliseconds() - cpuBegin;
+        return spent;
+      };
+      frame();  // starts the show on its first slide
+      for (int pass = 1; pass <= options.passes; ++pass) {
+        if (report) {
+          std::printf("pass %d, %ux%u, %d frames a slide\n", pass, options.width, options.height, options.frames);
+        }
+        for (size_t index = 0; index < show.slides.size(); ++index) {
+          DS_SlideContainer* slide = show.slides[index].Get();
+          if (slide == nullptr || (options.slide != 0 && options.slide != index + 1)) continue;
+          // The slide after the show's own switch to it (the current slide's time made over, with
+          // this slide next).
+          show.nextIndex = static_cast<DWORD>(index);
+          show.startTime = time - 1e6f;
+          frame();
+          std::vector<double> work;
+          const Spent spent = play(*slide, work);
+          played.push_back({pass, index, Narrow(slide->name.value), spent});
+          if (!report) continue;
+          std::printf("slide %zu %s: median %.2f ms, p95 %.2f ms", index + 1, played.back().name.c_str(),
+                      Percentile(work, 0.5), Percentile(work, 0.95));
+          if (options.checksum) {
+            std::printf(", frame %016llx", static_cast<unsigned long long>(BackBufferHash(device)));
+          }
+          if (options.cpu) std::printf(", cpu %.2f ms", spent.cpu / options.frames);
+          std::printf("\n");
+          std::fflush(stdout);
+        }
       }
-      spent.cpu = ProcessCpuMilliseconds() - cpuBegin;
-      return spent;
-    };
-    Spent whole{};
-    Spent wholeOnOne{};
-    frame();  // starts the show on its first slide
-    // Plays the slide at `index` after the show's own switch to it (the current slide's time made
-    // over, with this slide next).
-    auto playSlide = [&](size_t index, std::vector<double>& work) {
-      show.nextIndex = static_cast<DWORD>(index);
-      show.startTime = time - 1e6f;
-      frame();
-      return play(*show.slides[index].Get(), work);
-    };
-    for (int pass = 1; pass <= options.passes; ++pass) {
-      std::printf("pass %d, %ux%u, %d frames a slide\n", pass, options.width, options.height, options.frames);
-      std::vector<size_t> played;
-      std::vector<Spent> spentOn;
-      for (size_t index = 0; index < show.slides.size(); ++index) {
-        DS_SlideContainer* slide = show.slides[index].Get();
-        if (slide == nullptr || (options.slide != 0 && options.slide != index + 1)) continue;
-        std::vector<double> work;
-        const Spent spent = playSlide(index, work);
-        played.push_back(index);
-        spentOn.push_back(spent);
-        std::printf("slide %zu %s: median %.2f ms, p95 %.2f ms", index + 1, Narrow(slide->name.value).c_str(),
-                    Percentile(work, 0.5), Percentile(work, 0.95));
-        if (options.checksum) std::printf(", frame %016llx", static_cast<unsigned long long>(BackBufferHash(device)));
-        if (options.cpu) std::printf(", cpu %.2f ms", spent.cpu / options.frames);
-        std::printf("\n");
-        std::fflush(stdout);
-      }
-      if (!options.cpu) continue;
-      // The pass again on one thread, after the whole pass: drawing threads that slept through a
-      // replay of a slide on one thread wake slower for a while, which would slow the slides after it.
-      d3d9::SetRenderThreads(1);
-      for (size_t i = 0; i < played.size(); ++i) {
-        std::vector<double> work;
-        const Spent onOne = playSlide(played[i], work);
-        const Spent& spent = spentOn[i];
-        std::printf("slide %zu %s: cpu %.2f ms; 1 thread: wall %.2f ms, cpu %.2f ms; cpu ratio %.2f\n", played[i] + 1,
-                    Narrow(show.slides[played[i]]->name.value).c_str(), spent.cpu / options.frames,
-                    onOne.wall / options.frames, onOne.cpu / options.frames, spent.cpu / onOne.cpu);
-        std::fflush(stdout);
-        whole.wall += spent.wall;
-        whole.cpu += spent.cpu;
-        wholeOnOne.wall += onOne.wall;
-        wholeOnOne.cpu += onOne.cpu;
-      }
-      d3d9::SetRenderThreads(options.threads);
-    }
-    if (options.cpu) {
-      std::printf("scene: wall %.0f ms, cpu %.0f ms; 1 thread: wall %.0f ms, cpu %.0f ms; cpu ratio %.2f\n", whole.wall,
-                  whole.cpu, wholeOnOne.wall, wholeOnOne.cpu, whole.cpu / wholeOnOne.cpu);
     }
   }
-  std::printf("peak memory %.0f MB\n", PeakMegabytes());
   g_Device = nullptr;
   device->Release();
   d3d->Release();
   DestroyWindow(window);
+  return loaded;
+}
+
+// The same passes played from the scene's start in a process of its own on one drawing thread, one
+// after the other with this one's so that neither slows the other: what each slide spent there, in
+// the order `PlayScene` gives them.
+bool PlayOnOneThread(const Options& options, std::vector<Spent>& spent) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return false;
+  }
+  if (child == 0) {
+    close(pipeEnds[0]);
+    Options one = options;
+    one.threads = 1;
+    std::vector<Played> played;
+    const bool ok = PlayScene(one, false, played);
+    for (const Played& slide : played) {
+      if (write(pipeEnds[1], &slide.spent, sizeof slide.spent) != static_cast<ssize_t>(sizeof slide.spent)) _exit(1);
+    }
+    _exit(ok ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  Spent next;
+  size_t got = 0;
+  for (;;) {
+    const ssize_t n = read(pipeEnds[0], reinterpret_cast<char*>(&next) + got, sizeof next - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+    if (got == sizeof next) {
+      spent.push_back(next);
+      got = 0;
+    }
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: scene_bench [--size WxH] [--frames N] [--passes N] [--threads N] [--slide N] [--isa NAME] "
+                 "[--checksum 1] [--cpu 1] [--idle MS]\n");
+    return 2;
+  }
+  unsetenv("DISPLAY");
+  std::vector<Spent> onOne;
+  if (options.cpu && !PlayOnOneThread(options, onOne)) {
+    std::fprintf(stderr, "scene_bench: the run on one thread failed\n");
+    return 1;
+  }
+  std::vector<Played> played;
+  if (!PlayScene(options, true, played)) return 1;
+  if (options.cpu && onOne.size() != played.size()) {
+    std::fprintf(stderr, "scene_bench: the run on one thread played %zu slides, this one %zu\n", onOne.size(),
+                 played.size());
+    return 1;
+  }
+  if (options.cpu) {
+    Spent whole{};
+    Spent wholeOnOne{};
+    for (size_t i = 0; i < played.size(); ++i) {
+      const Spent& spent = played[i].spent;
+      std::printf("pass %d slide %zu %s: cpu %.2f ms; 1 thread: wall %.2f ms, cpu %.2f ms; cpu ratio %.2f\n",
+                  played[i].pass, played[i].index + 1, played[i].name.c_str(), spent.cpu / options.frames,
+                  onOne[i].wall / options.frames, onOne[i].cpu / options.frames, spent.cpu / onOne[i].cpu);
+      whole.wall += spent.wall;
+      whole.cpu += spent.cpu;
+      wholeOnOne.wall += onOne[i].wall;
+      wholeOnOne.cpu += onOne[i].cpu;
+    }
+    std::printf("scene: wall %.0f ms, cpu %.0f ms; 1 thread: wall %.0f ms, cpu %.0f ms; cpu ratio %.2f\n", whole.wall,
+                whole.cpu, wholeOnOne.wall, wholeOnOne.cpu, whole.cpu / wholeOnOne.cpu);
+  }
+  std::printf("peak memory %.0f MB\n", PeakMegabytes());
   return 0;
 }
