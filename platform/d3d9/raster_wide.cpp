@@ -159,6 +159,34 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
     return hn::AllTrue(di, hn::And(hn::Gt(left, hn::Set(di, -1)), hn::Lt(left, hn::Set(di, count))));
   };
   const bool repeats = Repeats(view.addressU);
+  // A register whose footprints cross an edge of the texture (the seam between two tiles, where a
+  // mirrored read turns, a clamped edge) reads its columns through the address mode, each lane's
+  // two as Texture::Linear addresses them. Where every column it reads lies within a register's
+  // width of the row's start or end (the footprints spread over no more than a register or so), the
+  // texels come from the first and last registers of the two rows, looked up as above.
+  const int lastRegister = view.width - lanes;
+  auto acrossEdge = [&](int i, VI x) __attribute__((always_inline)) {
+    if (view.addressU == D3DTADDRESS_BORDER) return false;
+    const VI left = AddressLanes(x, view.width, view.addressU);
+    const VI right = AddressLanes(hn::Add(x, hn::Set(di, 1)), view.width, view.addressU);
+    const VI firstEnd = hn::Set(di, lanes);
+    const VI lastStart = hn::Set(di, lastRegister);
+    auto held = [&](VI column) { return hn::Or(hn::Lt(column, firstEnd), hn::Gt(column, hn::Sub(lastStart, hn::Set(di, 1)))); };
+    if (!hn::AllTrue(di, hn::And(held(left), held(right)))) return false;
+    const VU rowEnds[2][2] = {{load(upper, 0), load(upper, lastRegister)}, {load(lower, 0), load(lower, lastRegister)}};
+    auto pick = [&](int row, VI column) __attribute__((always_inline)) {
+      const auto inFirst = hn::Lt(column, firstEnd);
+      const VI index = hn::IfThenElse(inFirst, column, hn::Sub(column, lastStart));
+      const auto at = hn::IndicesFromVec(du, hn::BitCast(du, index));
+      return hn::IfThenElse(hn::RebindMask(du, inFirst), hn::TableLookupLanes(rowEnds[row][0], at),
+                            hn::TableLookupLanes(rowEnds[row][1], at));
+    };
+    const VU texels[4] = {pick(0, left), pick(0, right), pick(1, left), pick(1, right)};
+    weigh(i, hn::Load(df, weights + i), [&](auto k, int corner) __attribute__((always_inline)) {
+      return texture.Channel<k>(df, texels[corner]);
+    });
+    return true;
+  };
   for (int i = 0; i < kBlockPixels; i += lanes) {
     VI x = hn::Load(di, columns + i);
     // The loads start at the least of the first and last lanes' columns (the last lane's where the
@@ -176,14 +204,12 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
     VI left = hn::Sub(x, hn::Set(di, start));
     const bool narrow = within(left, lanes);
     if (!narrow) {
-      if (lastWideStart < 0) {
-        general(i);
-        continue;
+      if (lastWideStart >= 0) {
+        start = std::clamp(least, 0, lastWideStart);
+        left = hn::Sub(x, hn::Set(di, start));
       }
-      start = std::clamp(least, 0, lastWideStart);
-      left = hn::Sub(x, hn::Set(di, start));
-      if (!within(left, 2 * lanes)) {
-        general(i);
+      if (lastWideStart < 0 || !within(left, 2 * lanes)) {
+        if (!acrossEdge(i, x)) general(i);
         continue;
       }
     }

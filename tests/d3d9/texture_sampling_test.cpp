@@ -199,9 +199,9 @@ TEST(TextureSamplingTest, SamplesMatchTexelByTexelReadingBitForBit) {
 // Blocks of lanes stepping along a line through the texture, as a pixel program's row of pixels
 // does: at the steps of a copy, of magnifications (some so strong that a whole block reads fewer
 // texels than a register holds), a minification and a slight rotation, near the edges, off the
-// first repeat and across its edge, mirrored, far beyond the columns, in textures wider and
-// narrower than a register. Wide instruction sets read such footprints from rows in registers; each
-// lane must still read what a texel-by-texel reading gives.
+// first repeat and across its edges, mirrored, far beyond the columns, in textures wider and
+// narrower than a register and narrower than two. Wide instruction sets read such footprints from
+// rows in registers; each lane must still read what a texel-by-texel reading gives.
 TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
   struct Texture {
     D3DFORMAT format;
@@ -209,7 +209,8 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
   };
   const Texture textures[] = {{D3DFMT_A8R8G8B8, 64, 32}, {D3DFMT_X8R8G8B8, 37, 19}, {D3DFMT_V16U16, 70, 9},
                               {D3DFMT_V8U8, 80, 12},     {D3DFMT_V8U8, 67, 9},    {D3DFMT_X8R8G8B8, 4, 16},
-                              {D3DFMT_A8R8G8B8, 13, 6},  {D3DFMT_A8R8G8B8, 1, 7}, {D3DFMT_V8U8, 3, 5}};
+                              {D3DFMT_A8R8G8B8, 13, 6},  {D3DFMT_A8R8G8B8, 1, 7}, {D3DFMT_V8U8, 3, 5},
+                              {D3DFMT_A8R8G8B8, 24, 5},  {D3DFMT_V8U8, 26, 4}};
   struct Line {
     const char* name;
     float u0, v0;  // the first lane, in texels (u0 from the right edge where fromRight)
@@ -242,6 +243,13 @@ TEST(TextureSamplingTest, BlocksAlongRowsMatchTexelByTexelReadingBitForBit) {
       {"read mirrored a little smaller", 60.2f, 3.1f, -1.05f, 0.f},
       {"read mirrored off the first repeat", -100.4f, 1.5f, -0.9f, 0.f},
       {"across the repeat's edge", -9.4f, 6.6f, 0.6f, 0.f},
+      // Registers whose footprints cross the right edge: the seam between two tiles, where a
+      // mirrored read turns back, a clamped edge.
+      {"copy across the right edge", -8.4f, 2.5f, 1.f, 0.f, true},
+      {"magnified across the right edge", -3.3f, 2.2f, 0.37f, 0.f, true},
+      {"read a little smaller across the right edge", -20.3f, 1.7f, 1.05f, 0.f, true},
+      {"read mirrored across the left edge", 7.6f, 2.5f, -1.f, 0.f},
+      {"read a little smaller across the right edge of a later repeat", 3 * 80.f - 9.7f, 1.7f, 1.05f, 0.f},
       {"along a column", 4.4f, -3.3f, 0.f, 0.7f},
       {"copy between the top row and the edge", 3.25f, 0.2f, 1.f, 0.f},
       {"magnified between the bottom row and the edge", 1.3f, -0.1f, 0.37f, 0.f, false, true},
