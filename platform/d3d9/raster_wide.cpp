@@ -171,7 +171,8 @@ HWY_INLINE bool SampleFlat(const Texture& texture, const float* u, const float* 
     const VI right = AddressLanes(hn::Add(x, hn::Set(di, 1)), view.width, view.addressU);
     const VI firstEnd = hn::Set(di, lanes);
     const VI lastStart = hn::Set(di, lastRegister);
-    auto held = [&](VI column) { return hn::Or(hn::Lt(column, firstEnd), hn::Gt(column, hn::Sub(lastStart, hn::Set(di, 1)))); };
+    const VI beforeLast = hn::Set(di, lastRegister - 1);
+    auto held = [&](VI column) { return hn::Or(hn::Lt(column, firstEnd), hn::Gt(column, beforeLast)); };
     if (!hn::AllTrue(di, hn::And(held(left), held(right)))) return false;
     const VU rowEnds[2][2] = {{load(upper, 0), load(upper, lastRegister)}, {load(lower, 0), load(lower, lastRegister)}};
     auto pick = [&](int row, VI column) __attribute__((always_inline)) {
