@@ -375,7 +375,8 @@ bool SetupTriangle(const PixelState& p, const ScreenVertex& a, const ScreenVerte
   }
 
   // A triangle of alpha 0 everywhere adds nothing to the pixels it blends over (colours times 0,
-  // the target times 1): it is left out. Without perspective no 1/w can make the 0 a NaN.
+  // the target times 1): it is left out. Without perspective no 1/w can make the 0 a NaN, nor can a
+  // texel it multiplies (the sampler holds every coordinate, NaN included, to a texel).
   constexpr int kAlphaPlane = 2 + kDiffuse + 3;
   if (p.span.transparentKeepsTarget && !t.perspective && t.base[kAlphaPlane] == 0.f && t.ddx[kAlphaPlane] == 0.f &&
       t.ddy[kAlphaPlane] == 0.f) {

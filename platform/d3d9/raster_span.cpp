@@ -181,10 +181,18 @@ void PlanSpans(PixelState& p) {
   }
   plan.texel = readsTexel;
   plan.rich = plan.bump || plan.specular || readsTexel1 || (readsTexel && !Is32Bit(p.views[0].format));
-  plan.transparentKeepsTarget = p.blend && p.srcBlend == D3DBLEND_SRCALPHA && p.destBlend == D3DBLEND_INVSRCALPHA &&
-                                p.blendOp == D3DBLENDOP_ADD && (p.depth == nullptr || !p.zWrite) &&
-                                ((plan.arg1[3] == SpanSource::kDiffuse && plan.arg2[3] == SpanSource::kConstant) ||
-                                 (plan.arg1[3] == SpanSource::kConstant && plan.arg2[3] == SpanSource::kDiffuse));
+  // Source alpha 0 blended over the target or added to it gives c * 0 + d * 1: the target as it is.
+  const bool keepsAtZero = p.blend && p.srcBlend == D3DBLEND_SRCALPHA &&
+                           (p.destBlend == D3DBLEND_INVSRCALPHA || p.destBlend == D3DBLEND_ONE) &&
+                           p.blendOp == D3DBLENDOP_ADD && (p.depth == nullptr || !p.zWrite);
+  auto diffuseTimes = [&](SpanSource other) {
+    return (plan.arg1[3] == SpanSource::kDiffuse && plan.arg2[3] == other) ||
+           (plan.arg1[3] == other && plan.arg2[3] == SpanSource::kDiffuse);
+  };
+  // A texel of a 32-bit texture is a byte's value times 1/255 (or four of them weighed), a number.
+  plan.transparentKeepsTarget =
+      keepsAtZero && (diffuseTimes(SpanSource::kConstant) ||
+                      (diffuseTimes(SpanSource::kTexel) && Is32Bit(p.views[0].format)));
   p.span = plan;
 }
 

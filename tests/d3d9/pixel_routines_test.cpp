@@ -4,6 +4,7 @@
 // for one of a routine.
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "device_fixture.h"
@@ -390,6 +391,14 @@ const Scene kScenes[] = {
      .transparent = true,
      .alphaOp = D3DTOP_MODULATE,
      .alphaArg1 = D3DTA_TFACTOR,
+     .blend = TRUE},
+    // Alpha the texel's times a diffuse 0, left out likewise, also where the coordinates are not
+    // numbers (the sampler reads a texel for them all the same).
+    {.name = "TransparentTexelsBlendedOver", .transparent = true, .blend = TRUE},
+    {.name = "TransparentTexelsAddedOver", .transparent = true, .blend = TRUE, .dest = D3DBLEND_ONE},
+    {.name = "TransparentTexelsAtCoordinatesNotNumbers",
+     .coordinateScale = std::numeric_limits<float>::quiet_NaN(),
+     .transparent = true,
      .blend = TRUE},
     {.name = "FlatShaded",
      .blend = TRUE,
