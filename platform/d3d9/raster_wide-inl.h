@@ -1322,9 +1322,13 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
         VI xs = hn::Zero(di);
         VI ys = hn::Zero(di);
         const VF y0 = hn::Set(df, t.y0);
-        auto flush = [&] {
-          const VF fx = hn::Sub(hn::ConvertTo(df, xs), x0);
-          shade(recipe, startsAt(hn::Sub(hn::ConvertTo(df, ys), y0)), fx, hn::FirstN(df, used), used, 0, packed, nullptr);
+        // The lanes' columns and rows are handed over by value: read through the enclosing frame, they
+        // were kept there and filled by masked stores, and a load cannot take its value from a masked
+        // store until the store is done (a stall at every packed register).
+        auto flush = [&](VI columns, VI rows) {
+          const VF fx = hn::Sub(hn::ConvertTo(df, columns), x0);
+          shade(recipe, startsAt(hn::Sub(hn::ConvertTo(df, rows), y0)), fx, hn::FirstN(df, used), used, 0, packed,
+                nullptr);
           packed.count = 0;
           used = 0;
         };
@@ -1345,10 +1349,10 @@ void Rows(const PixelState& p, const Triangle& t, int top, const RowSpan* spans,
             packed.parts[packed.count++] = {out + shift, kDepth ? depthRow + shift : nullptr, partLanes};
             used += part;
             x += static_cast<int>(part);
-            if (used == lanes) flush();
+            if (used == lanes) flush(xs, ys);
           }
         }
-        if (used > 0) flush();
+        if (used > 0) flush(xs, ys);
         return;
       }
     }
