@@ -63,13 +63,20 @@ struct Channels {
   }
 };
 
-// n values from `from` (n at most a register's lanes); the rest read as zero.
+// n values from `from` (n at most a register's lanes); the rest read as zero. Where the instruction
+// set has masked loads that touch no memory outside their lanes, one of them: a copy through the
+// stack would be read back whole from smaller stores, which a load cannot take its value from until
+// they are done (a stall at the end of every row).
 template <class D, class T>
 HWY_INLINE hn::Vec<D> LoadPart(D d, const T* from, size_t n) {
   if (n == hn::Lanes(d)) return hn::LoadU(d, from);
+#if !HWY_MEM_OPS_MIGHT_FAULT
+  return hn::MaskedLoad(hn::FirstN(d, n), d, from);
+#else
   HWY_ALIGN T lanes[kMostLanes] = {};
   std::memcpy(lanes, from, n * sizeof(T));
   return hn::Load(d, lanes);
+#endif
 }
 
 template <class D, class T>
@@ -78,9 +85,13 @@ HWY_INLINE void StorePart(D d, hn::Vec<D> v, T* to, size_t n) {
     hn::StoreU(v, d, to);
     return;
   }
+#if !HWY_MEM_OPS_MIGHT_FAULT
+  hn::BlendedStore(v, hn::FirstN(d, n), d, to);
+#else
   HWY_ALIGN T lanes[kMostLanes];
   hn::Store(v, d, lanes);
   std::memcpy(to, lanes, n * sizeof(T));
+#endif
 }
 
 HWY_INLINE VF Hold(DF df, VF f) {
