@@ -515,7 +515,7 @@ struct Texture {
       const uint32_t* row = texels + static_cast<ptrdiff_t>(r) * pitchWords + start;
 #if !HWY_MEM_OPS_MIGHT_FAULT
       if (narrow) {
-        const VU whole = hn::MaskedLoad(hn::FirstN(du, static_cast<size_t>(words)), du, row);
+        const VU whole = LoadPart(du, row, static_cast<size_t>(words));
         l = hn::TableLookupLanes(whole, leftLanes);
         rr = hn::TableLookupLanes(whole, rightLanes);
         return;
