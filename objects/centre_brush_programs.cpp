@@ -44,6 +44,8 @@ struct Turn {
 #include <hwy/foreach_target.h>  // compiles this file once per instruction set
 #include <hwy/highway.h>
 
+#include "objects/sqrt_lanes-inl.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace centre_programs {
 namespace HWY_NAMESPACE {
@@ -54,14 +56,8 @@ using effect_values::MaskWeights;
 using effect_values::Saturate;
 using effect_values::Select;
 using effect_values::SinLanes;
+using effect_values::HWY_NAMESPACE::SqrtLanes;
 using effect_values::WrapLane;
-
-// std::sqrt of every lane of a block, in place. The square-root instruction gives the same floats;
-// the compiler keeps std::sqrt a call per lane, for the error it reports on a negative argument.
-HWY_INLINE void SqrtLanes(float* x) {
-  const hn::ScalableTag<float> df;
-  for (size_t i = 0; i < kLanes; i += hn::Lanes(df)) hn::Store(hn::Sqrt(hn::Load(df, x + i)), df, x + i);
-}
 
 void ExpandBlock(const Expand& e, const d3d9::PixelBlock& in, const d3d9::TextureSampler& sampler,
                  d3d9::ColorBlock& out) {

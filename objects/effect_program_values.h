@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/sine_lanes.h"
 #include "platform/d3d9/pixel_program.h"
 #include "platform/d3d9/texture_view.h"
 #include "platform/d3dx9/effect.h"
@@ -94,27 +95,11 @@ inline float MirrorLane(float x) {
   return Select(std::isfinite(x), Select(period <= 1.0f, period, 2.0f - period), 0.0f);
 }
 
-// std::sin of lanes 0 .. count - 1 of `x` into `out`, and 0 into the lanes after them (their results
-// are thrown away, and sin is the dearest call a program makes). A run of lanes with the very same
-// argument, as along a row where the argument does not change, takes one call.
-inline void SinLanes(const float* x, int count, float* out) {
-  uint32_t last = 0;
-  float value = 0.0f;
-  for (int i = 0; i < count; ++i) {
-    const uint32_t bits = std::bit_cast<uint32_t>(x[i]);
-    if (i == 0 || bits != last) value = std::sin(x[i]);
-    last = bits;
-    out[i] = value;
-  }
-  std::fill(out + count, out + d3d9::kBlockPixels, 0.0f);
-}
-
 // SinLanes, remembering the sine last worked out for each column of the target: a wave whose
 // argument follows u alone gives every row of a screen quad the very same arguments, so the rows
-// below reuse the sines of the rows above instead of calling sin again; one whose argument follows
-// v alone still takes one call for a run of a row. A lane whose argument differs in any bit from
-// the remembered one is worked out afresh. Programs run on several threads at once, so a call site
-// keeps one of these per thread (thread_local).
+// below reuse the sines of the rows above instead of working them out again. A block where any
+// lane's argument differs in any bit from the remembered one is worked out afresh. Programs run on
+// several threads at once, so a call site keeps one of these per thread (thread_local).
 class ColumnSines {
  public:
   void Lanes(const d3d9::PixelBlock& in, const float* x, float* out) {
@@ -130,17 +115,17 @@ class ColumnSines {
     }
     uint32_t* arguments = arguments_.data() + in.x;
     float* sines = sines_.data() + in.x;
-    for (int i = 0; i < in.count; ++i) {
-      const uint32_t bits = std::bit_cast<uint32_t>(x[i]);
-      if (bits != arguments[i]) {
-        // A run along the row with the very same argument, as where the argument follows v alone,
-        // takes the sine of the lane before.
-        const bool asBefore = i > 0 && bits == arguments[i - 1];
-        sines[i] = asBefore ? sines[i - 1] : std::sin(x[i]);
-        arguments[i] = bits;
+    bool same = true;
+    for (int i = 0; i < in.count; ++i) same &= std::bit_cast<uint32_t>(x[i]) == arguments[i];
+    if (!same) {
+      float fresh[d3d9::kBlockPixels];
+      SinLanes(x, in.count, fresh);
+      for (int i = 0; i < in.count; ++i) {
+        arguments[i] = std::bit_cast<uint32_t>(x[i]);
+        sines[i] = fresh[i];
       }
-      out[i] = sines[i];
     }
+    for (int i = 0; i < in.count; ++i) out[i] = sines[i];
     std::fill(out + std::max(in.count, 0), out + d3d9::kBlockPixels, 0.0f);
   }
 
