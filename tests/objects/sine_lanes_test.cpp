@@ -19,11 +19,11 @@ constexpr int kLanes = d3d9::kBlockPixels;
 float FromBits(uint32_t bits) { return std::bit_cast<float>(bits); }
 
 // Every lane must be the library's own sine, bit for bit, on every instruction set: the lanes worked
-// out together round a double to the nearest float, which the library's float sine gives only where
-// the true sine does not lie too near a midpoint between floats (about one argument in 400 of this
-// range lies nearer than the library's error). A million arguments spread over the range worked out
-// together, both signs, and the arguments either side of that range, zeros, tiny and huge ones,
-// infinities and not-a-number, which go to the library.
+// out together round a double to the nearest float, and for about one argument in 400 of this range
+// the library's float is the other one beside the true sine, where that lies near a midpoint between
+// floats. A million arguments spread over the range worked out together, both signs, and the
+// arguments either side of that range, zeros, tiny and huge ones, infinities and not-a-number, which
+// go to the library.
 TEST(SineLanesTest, EveryLaneIsTheLibrarysSineOnEveryInstructionSet) {
   std::vector<float> arguments;
   for (uint32_t bits = 0x35800000u; bits < 0x49800000u; bits += 331) {
