@@ -115,9 +115,11 @@ class ColumnSines {
     }
     uint32_t* arguments = arguments_.data() + in.x;
     float* sines = sines_.data() + in.x;
-    bool same = true;
-    for (int i = 0; i < in.count; ++i) same &= std::bit_cast<uint32_t>(x[i]) == arguments[i];
-    if (!same) {
+    // Any bit in which any lane's argument differs, gathered without a branch so that the loop runs
+    // on vectors.
+    uint32_t differ = 0;
+    for (int i = 0; i < in.count; ++i) differ |= std::bit_cast<uint32_t>(x[i]) ^ arguments[i];
+    if (differ != 0) {
       float fresh[d3d9::kBlockPixels];
       SinLanes(x, in.count, fresh);
       for (int i = 0; i < in.count; ++i) {
