@@ -103,7 +103,8 @@ void SinLanesOn(const float* x, int count, float* out) {
     y = hn::IfThenElse(back, hn::Neg(y), y);
     hn::StoreU(hn::DemoteTo(df, hn::IfThenElseZero(covered, y)), df, out + i);
     // Where |y| lies between floats, in units of their spacing: 2^23 .. 2^24 for |y| in its binade
-    // (a scale by a power of two, exact). A zero or a result out of range gives NaN here and fails.
+    // (a scale by a power of two, exact). A y of 0 comes only from an argument out of range (a
+    // float in range is never a whole number of quarter turns), which goes to the library anyway.
     const auto field = hn::And(hn::BitCast(du, y), exponent);
     const auto scale = hn::BitCast(dd, hn::Sub(hn::Set(du, uint64_t{2069} << 52), field));
     const auto units = hn::Mul(hn::Abs(y), scale);
