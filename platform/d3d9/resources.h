@@ -146,10 +146,13 @@ class Surface final : public ComObject<IDirect3DSurface9> {
 
   void TakeHeldClear(UINT y);
   Columns Unwritten() const { return {static_cast<int>(width_), -1}; }
+  // Stores only what widens the row's columns: the marks of neighbouring bands' rows share cache
+  // lines, and a store of an unchanged mark would take the line from the core drawing the band
+  // beside (at every run of rows of a mesh of small triangles).
   void Wrote(UINT y, int left, int right) {
     Columns& columns = written_[y];
-    columns.left = left < columns.left ? left : columns.left;
-    columns.right = right > columns.right ? right : columns.right;
+    if (left < columns.left) columns.left = left;
+    if (right > columns.right) columns.right = right;
   }
 };
 
