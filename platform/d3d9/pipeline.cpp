@@ -173,9 +173,12 @@ class Assembler {
 
  private:
   // Draws of at least this many triangles share their making among the render threads, in groups
-  // of kGroup primitives of kShare each.
+  // of kGroup primitives of kShare each. Each group is set up, binned and drawn in turn, every step
+  // waiting for all threads: a mesh of the size the scenes draw (the water's 18,430 triangles) is one
+  // group, which in groups of 8192 took a tenth longer and more CPU. The bound keeps a group's
+  // set-up triangles (about 420 bytes each) to some 14 MB.
   static constexpr UINT kSharedPrimitives = 1024;
-  static constexpr UINT kGroup = 8192;
+  static constexpr UINT kGroup = 32768;
   static constexpr UINT kShare = 256;
 
   // Primitive i of a triangle draw.

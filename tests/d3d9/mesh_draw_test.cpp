@@ -10,8 +10,9 @@
 namespace {
 
 constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
-// Enough vertices for a list of more than one group of shared primitives.
-constexpr UINT kVertices = 27003;
+// Enough vertices for a strip or fan of more than one group of shared primitives: as many as 16-bit
+// indices reach.
+constexpr UINT kVertices = 65535;
 // The draws of the reference picture stay below the count that shares the work.
 constexpr UINT kPiece = 500;
 
