@@ -176,7 +176,7 @@ class Assembler {
   // of kGroup primitives of kShare each. Each group is set up, binned and drawn in turn, every step
   // waiting for all threads: a mesh of the size the scenes draw (the water's 18,430 triangles) is one
   // group, which in groups of 8192 took a tenth longer and more CPU. The bound keeps a group's
-  // set-up triangles (about 420 bytes each) to some 14 MB.
+  // set-up triangles (408 bytes each) to some 13 MB.
   static constexpr UINT kSharedPrimitives = 1024;
   static constexpr UINT kGroup = 32768;
   static constexpr UINT kShare = 256;
